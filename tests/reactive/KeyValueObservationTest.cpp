@@ -1,0 +1,53 @@
+#include "reactive/KeyValueObservation.h"
+
+#include "foundation/NSUserDefaults.h"
+#include "reactive/DisposeBag.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+class KeyValueObservationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home_ = std::filesystem::temp_directory_path() /
+                ("kvo-stream-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(home_);
+        defaults_ = NSUserDefaults::create(String(home_.string()), "com.kestrova.tests.stream");
+    }
+    void TearDown() override { std::filesystem::remove_all(home_); }
+
+    std::filesystem::path home_;
+    std::shared_ptr<NSUserDefaults> defaults_;
+};
+
+TEST_F(KeyValueObservationTest, ABooleanDefaultStartsWithItsCurrentValueAndFollowsChanges)
+{
+    std::vector<std::optional<bool>> seen;
+    reactive::DisposeBag bag;
+    reactive::observeBoolean(defaults_, "rememberShortcuts").bind([&](const std::optional<bool>& v) { seen.push_back(v); }).disposed(bag);
+
+    defaults_->setBool(true, "rememberShortcuts");
+    defaults_->setObject(Id("yes"), "rememberShortcuts");  // not a Boolean: empty
+    defaults_->setBool(false, "rememberShortcuts");
+    defaults_->removeObjectForKey("rememberShortcuts");
+    EXPECT_EQ(seen, (std::vector<std::optional<bool>>{std::nullopt, true, std::nullopt, false, std::nullopt}));
+}
+
+TEST_F(KeyValueObservationTest, DisposingStopsTheObservation)
+{
+    defaults_->setBool(true, "miniMode");
+    std::vector<Id> seen;
+    {
+        reactive::DisposeBag bag;
+        reactive::observeValue(defaults_, "miniMode").bind([&](const Id& v) { seen.push_back(v); }).disposed(bag);
+    }
+    defaults_->setBool(false, "miniMode");
+    EXPECT_EQ(seen, (std::vector<Id>{Id::boolean(true)}));
+}
+
+}  // namespace
