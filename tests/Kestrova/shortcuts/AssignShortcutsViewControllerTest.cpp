@@ -13,6 +13,7 @@
 #include "Kestrova/PreferencesKey.h"
 #include "Kestrova/StoryboardContract.h"
 #include "KestrovaTestFixture.h"
+#include "ListSnapshots.h"
 #include "appkit/NSCollectionView.h"
 #include "appkit/NSImage.h"
 #include "appkit/NSImageView.h"
@@ -246,6 +247,41 @@ TEST_F(AssignShortcutsTest, ThePopoverIsAsHighAsFiveRowsAndAHalfFromSixApplicati
             desktop().quitApplication(quit);
         pid = 600;
         drain();
+    }
+}
+
+TEST_F(AssignShortcutsTest, ReusedRowsDrawAsFreshOnesAfterAReloadAndAfterScrolling)
+{
+    // Names of every width, so that a row handed on keeps none of its last
+    // one, and a shortcut in one recorder.
+    ASSERT_TRUE(desktop().addRunningApplication({.pid = 500}));
+    const char* names[] = {"X", "Mail", "Notes", "Terminal", "A Rather Long Application Name For The List", "Zed"};
+    pid_t pid = 510;
+    for (const char* name : names)
+        ASSERT_TRUE(desktop().addRunningApplication(application(++pid, name)));
+    drain();
+    defaults().setObject(Id(Dictionary{{Id("Mail"), Id("@m")}}), kShortcuts);
+    ShortcutRegistry::resetSharedForTesting();
+
+    auto list = open();
+    ASSERT_TRUE(list);
+    auto window = delegate_->popover()->popoverWindow();
+    auto view = list->collectionView();
+    ASSERT_TRUE(window && view);
+    {
+        SCOPED_TRACE("a reload hands each row on to another application");
+        window->display();
+        view->reloadData();
+        drain();
+        expectReusedItemsDrawAsFreshOnes<AssignShortcutViewItem>(*window, *view, "AssignShortcut");
+    }
+    {
+        SCOPED_TRACE("scrolled to the end a row at a time");
+        for (NSInteger i = 0; i < view->numberOfItemsInSection(0); ++i) {
+            row(*list, i);
+            drain();
+        }
+        expectReusedItemsDrawAsFreshOnes<AssignShortcutViewItem>(*window, *view, "AssignShortcut");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Kestrova/WindowManager.h"
 #include "Kestrova/WindowViewItem.h"
 #include "Kestrova/WindowsViewController.h"
+#include "ListSnapshots.h"
 #include "appkit/CALayer.h"
 #include "appkit/NSBox.h"
 #include "appkit/NSButton.h"
@@ -350,6 +351,39 @@ TEST_F(WindowsListTest, DropsAroundTheDraggedRowLeaveTheOrderAsItIs)
     }
     dragRow(*windows, 0, 3);
     EXPECT_EQ(rows(*windows), (std::vector<std::string>{"1 Release Notes", "2 Weather Forecast", "3 Start Page"}));
+}
+
+TEST_F(WindowsListTest, ReusedRowsDrawAsFreshOnesAfterADropAndAfterScrolling)
+{
+    auto windows = openWindowsList(kSafari);
+    ASSERT_TRUE(windows);
+    auto list = listOf(*windows);
+    auto window = list->window();
+    {
+        SCOPED_TRACE("the third row dragged to the top");
+        dragRow(*windows, 2, 0);
+        expectReusedItemsDrawAsFreshOnes<WindowViewItem>(*window, *list, "Window");
+    }
+
+    // Twelve windows, one with a title far longer than the list is wide, so
+    // that rows are handed on between short and long titles and numbers of
+    // one and two digits.
+    std::vector<std::string> titles;
+    for (int i = 1; i <= 12; ++i)
+        titles.push_back("Window " + std::to_string(i));
+    titles[4] = "A very long title " + std::string(87, 'x');
+    openWindows(kFinder, 4000, titles);
+    press(kEscape);
+    windows = openWindowsList(kFinder);
+    ASSERT_TRUE(windows);
+    list = listOf(*windows);
+    window = list->window();
+    {
+        SCOPED_TRACE("scrolled to the end a row at a time");
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            press(kDown);
+        expectReusedItemsDrawAsFreshOnes<WindowViewItem>(*window, *list, "Window");
+    }
 }
 
 TEST_F(WindowsListTest, EveryTakenDropReloadsTheList)
