@@ -493,6 +493,7 @@ TEST_F(ProgramTest, TheWindowsListExampleRunsAndWritesItsSnapshots)
                                               "  snapshot of MainWindow 460x396 written to switcher.png",
                                               "> drag 3 to 1",
                                               "  the drop is taken (move)",
+                                              "  selected: row 1, 1 \u00b7 Weather Forecast",
                                               "> press escape",
                                               "  window closed: MainWindow",
                                               "> press 3",

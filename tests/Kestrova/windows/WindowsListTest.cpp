@@ -108,6 +108,14 @@ protected:
         return result;
     }
 
+    static std::vector<NSInteger> selectedRows(NSCollectionView& list)
+    {
+        std::vector<NSInteger> result;
+        for (const auto& indexPath : list.selectionIndexPaths())
+            result.push_back(indexPath.item());
+        return result;
+    }
+
     // In the window: the middle of the row, counted from 0.
     static NSPoint middleOfRow(NSCollectionView& list, NSInteger row)
     {
@@ -351,6 +359,43 @@ TEST_F(WindowsListTest, DropsAroundTheDraggedRowLeaveTheOrderAsItIs)
     }
     dragRow(*windows, 0, 3);
     EXPECT_EQ(rows(*windows), (std::vector<std::string>{"1 Release Notes", "2 Weather Forecast", "3 Start Page"}));
+}
+
+TEST_F(WindowsListTest, AfterADropTheDraggedWindowIsTheSelectedRow)
+{
+    struct Case {
+        const char* what;
+        NSInteger row;
+        NSInteger gap;
+        NSInteger selected;
+        const char* title;
+    };
+    // Each row starts from the order the one before left.
+    const Case cases[] = {
+        {"onto its own gap", 1, 1, 1, "Release Notes"},
+        {"onto the gap after it", 1, 2, 1, "Release Notes"},
+        {"down past the end", 0, 3, 2, "Start Page"},
+        {"up to the top", 2, 0, 0, "Start Page"},
+    };
+    auto windows = openWindowsList(kSafari);
+    ASSERT_TRUE(windows);
+    auto list = listOf(*windows);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The keyboard's selection elsewhere first: the drop decides.
+        press(kDown);
+        dragRow(*windows, c.row, c.gap);
+        ASSERT_EQ(NSDraggingSystem::shared().lastOperation(), NSDragOperationMove);
+        EXPECT_EQ(selectedRows(*list), std::vector<NSInteger>{c.selected});
+        auto selected = std::dynamic_pointer_cast<WindowViewItem>(list->itemAtIndexPath(NSIndexPath(c.selected, 0)));
+        ASSERT_TRUE(selected);
+        EXPECT_TRUE(selected->isSelected());
+        EXPECT_EQ(selected->textField()->stringValue(), String(c.title));
+    }
+
+    // Return picks the window the user moved.
+    press(kReturn);
+    EXPECT_EQ(mainWindowOf(kSafari), safari_[0]);
 }
 
 TEST_F(WindowsListTest, ReusedRowsDrawAsFreshOnesAfterADropAndAfterScrolling)
