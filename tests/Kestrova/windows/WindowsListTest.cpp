@@ -370,7 +370,7 @@ TEST_F(WindowsListTest, AfterADropTheDraggedWindowIsTheSelectedRow)
         NSInteger selected;
         const char* title;
     };
-    // Each row starts from the order the one before left.
+    // Each case starts from the order the one before it left.
     const Case cases[] = {
         {"onto its own gap", 1, 1, 1, "Release Notes"},
         {"onto the gap after it", 1, 2, 1, "Release Notes"},
