@@ -4,11 +4,14 @@
 // controller, main list, background panel), and the window is shown and
 // made key. The desktop runs 50 applications. The second benchmark goes on
 // to what the user sees: the window laid out and drawn into its backing
-// image at the screen's scale of 2, as a snapshot shows it.
+// image at the screen's scale of 2, as a snapshot shows it. The third times
+// a Down arrow that scrolls the open list by a row.
 
 #include "Kestrova/MainWindowController.h"
 #include "LaunchedProgram.h"
+#include "appkit/NSCollectionView.h"
 #include "appkit/NSWindow.h"
+#include "simulation/SimulatedKeyboard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,5 +112,66 @@ void BM_GlobalShortcutToDrawnMainWindow(benchmark::State& state)
 }
 
 BENCHMARK(BM_GlobalShortcutToDrawnMainWindow)->Unit(benchmark::kMicrosecond);
+
+// A Down arrow at the bottom of the list's window: the selection moves, the
+// list scrolls by a row, the tile that left is handed on to the application
+// that comes into sight (its name and shortcut text measured and laid out
+// again), and the window is drawn at scale 2.
+void BM_DownArrowScrollsTheMainList(benchmark::State& state)
+{
+    if (!LaunchedProgram::bundleIsBuilt()) {
+        state.SkipWithError("build the Kestrova target first: its bundle holds the storyboard");
+        return;
+    }
+    constexpr unsigned short kDown = 125;
+    // Down to the fifth tile: from there on each Down scrolls.
+    constexpr int kTilesBeforeScrolling = 5;
+    LaunchedProgram program(fiftyApplications(), "kestrova-switcher-scroll-bench");
+    std::shared_ptr<NSWindow> window;
+    std::shared_ptr<NSCollectionView> list;
+    auto down = [&] {
+        program.desktop().keyboard()->pressKey(kDown, 0);
+        program.drain();
+        window->displayIfNeeded();
+    };
+    // Opened afresh and brought to where Down scrolls, whenever the
+    // selection reached the end.
+    auto open = [&] {
+        window = nullptr;
+        list = nullptr;
+        program.desktop().activate(101);
+        program.drain();
+        program.pressGlobalShortcut();
+        auto controller = program.delegate().mainWindowController();
+        window = controller ? controller->window() : nullptr;
+        list = window ? std::dynamic_pointer_cast<NSCollectionView>(window->firstResponder()) : nullptr;
+        if (!list)
+            return false;
+        for (int i = 0; i < kTilesBeforeScrolling; ++i)
+            down();
+        return true;
+    };
+    if (!open()) {
+        state.SkipWithError("the switcher's list did not come up");
+        return;
+    }
+    NSInteger last = list->numberOfItemsInSection(0) - 1;
+
+    for (auto _ : state) {
+        down();
+        state.PauseTiming();
+        auto selected = list->selectionIndexPaths().anyObject();
+        bool ok = selected && !window->viewsNeedDisplay();
+        if (ok && selected->item() == last)
+            ok = open();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the list did not scroll");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_DownArrowScrollsTheMainList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -49,7 +49,10 @@ void AssignShortcutViewItem::viewDidLoad()
 void AssignShortcutViewItem::configure(const RunningApp& runningApp)
 {
     runningApp_ = runningApp;
-    showApplication(*this, *runningApp.runningApplication);
+    String name = showApplication(*this, *runningApp.runningApplication);
+    // The row shows a long name cut short; its tool tip has all of it.
+    if (auto textField = this->textField())
+        textField->setToolTip(name);
 }
 
 void AssignShortcutViewItem::viewWillDisappear()
@@ -68,8 +71,10 @@ void AssignShortcutViewItem::prepareForReuse()
     control->unbind(NSValueBinding);
     if (auto imageView = this->imageView())
         imageView->setImage(nullptr);
-    if (auto textField = this->textField())
+    if (auto textField = this->textField()) {
         textField->setStringValue(String());
+        textField->setToolTip(String());
+    }
     runningApp_.reset();
 }
 

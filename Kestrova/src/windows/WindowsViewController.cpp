@@ -19,6 +19,7 @@
 #include "appkit/NSRunningApplication.h"
 #include "appkit/NSTextField.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -152,8 +153,18 @@ public:
         auto source = dataSource.lock();
         if (!source || !source->runningApp)
             noRunningApp();
+        const auto& windows = source->windows();
+        auto dragged = from->item() >= 0 && std::size_t(from->item()) < windows.size()
+                           ? windows[std::size_t(from->item())]
+                           : nullptr;
         WindowManager::shared().moveWindow(*from, indexPath, *source->runningApp->runningApplication);
         collectionView.reloadData();
+        // The reload keeps the selection on the row number where the drag
+        // began, which now holds another window: the selection goes with the
+        // window the user moved, so that Return picks that one.
+        const auto& moved = source->windows();
+        if (auto at = std::find(moved.begin(), moved.end(), dragged); dragged && at != moved.end())
+            collectionView.setSelectionIndexPaths(NSIndexPathSet::setWithObject(NSIndexPath(at - moved.begin(), 0)));
         return true;
     }
 };

@@ -493,6 +493,7 @@ TEST_F(ProgramTest, TheWindowsListExampleRunsAndWritesItsSnapshots)
                                               "  snapshot of MainWindow 460x396 written to switcher.png",
                                               "> drag 3 to 1",
                                               "  the drop is taken (move)",
+                                              "  selected: row 1, 1 \u00b7 Weather Forecast",
                                               "> press escape",
                                               "  window closed: MainWindow",
                                               "> press 3",
@@ -506,6 +507,40 @@ TEST_F(ProgramTest, TheWindowsListExampleRunsAndWritesItsSnapshots)
     for (const char* name : {"switcher", "safari-windows", "safari-reordered", "safari-reopened", "safari-selected"}) {
         SCOPED_TRACE(name);
         // The main window at the screen's backing scale of 2.
+        EXPECT_EQ(pngSize(folder_.path() + "/" + name + ".png"), (std::pair<unsigned, unsigned>{920, 792}));
+    }
+}
+
+TEST_F(ProgramTest, TheLongListsExampleRunsAndWritesItsSnapshots)
+{
+    auto result =
+        runProgram(home() + " --desktop '" KESTROVA_SOURCE_DIR
+                            "/examples/long-lists.json' --script '" KESTROVA_SOURCE_DIR "/examples/long-lists.txt'",
+                   false, "cd '" + folder_.path() + "' && ");
+    ASSERT_EQ(result.status, 0) << result.err << result.out;
+    EXPECT_EQ(result.out.find("! line"), std::string::npos) << result.out;
+    EXPECT_TRUE(appearInOrder(result.out, {
+                                              "> menu Assign Shortcuts",
+                                              "  popover shown: AssignShortcutsViewController, 482x242, animated",
+                                              "  default written: shortcuts = {\"Safari\": \"^~s\"}",
+                                              "> press ctrl+tab",
+                                              "  selected: row 14, X \u00b7 No shortcut",
+                                              "  selected: row 1, Safari \u00b7 \u2303\u2325S",
+                                              "> drag 3 to 1",
+                                              "  the drop is taken (move)",
+                                              "  selected: row 1, 1 \u00b7 Weather Forecast",
+                                              "  selected: row 12, 12 \u00b7 Window 12",
+                                              "> press return",
+                                              "  desktop window raised: Safari \"Weather Forecast\"",
+                                              "ended",
+                                          }));
+    for (const char* name : {"assign-top", "assign-end", "assign-top-again"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(pngSize(folder_.path() + "/" + name + ".png"), (std::pair<unsigned, unsigned>{964, 484}));
+    }
+    for (const char* name : {"switcher-top", "switcher-end", "switcher-top-again", "safari-windows", "safari-reordered",
+                             "safari-end", "safari-top-again"}) {
+        SCOPED_TRACE(name);
         EXPECT_EQ(pngSize(folder_.path() + "/" + name + ".png"), (std::pair<unsigned, unsigned>{920, 792}));
     }
 }

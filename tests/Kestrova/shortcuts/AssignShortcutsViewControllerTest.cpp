@@ -13,6 +13,7 @@
 #include "Kestrova/PreferencesKey.h"
 #include "Kestrova/StoryboardContract.h"
 #include "KestrovaTestFixture.h"
+#include "ListSnapshots.h"
 #include "appkit/NSCollectionView.h"
 #include "appkit/NSImage.h"
 #include "appkit/NSImageView.h"
@@ -249,6 +250,86 @@ TEST_F(AssignShortcutsTest, ThePopoverIsAsHighAsFiveRowsAndAHalfFromSixApplicati
     }
 }
 
+TEST_F(AssignShortcutsTest, ALongNameIsCutShortInItsRowAndKeepsThePopoverNarrow)
+{
+    // However long the name, the popover is as wide as a name of 200 points
+    // makes it: 12 + 32 (icon) + 10 + 200 + 16 + 180 (recorder) + 12, and 20.
+    const std::string longName = "An Application Whose Name Goes On " + std::string(60, 'o') + " And On";
+    struct Case {
+        std::string name;
+        bool cut;
+        CGFloat width;  // 0: narrower
+    };
+    const Case cases[] = {
+        {"Notes", false, 0},
+        {longName, true, 482},
+        {longName + std::string(200, 'n'), true, 482},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(desktop().addRunningApplication(application(500, c.name.c_str())));
+        drain();
+        auto list = open();
+        ASSERT_TRUE(list);
+        CGFloat width = list->view()->frame().size.width;
+        if (c.width)
+            EXPECT_EQ(width, c.width);
+        else
+            EXPECT_LT(width, 482);
+
+        const auto& apps = list->runningApps();
+        auto at = std::find_if(apps.begin(), apps.end(), [](const RunningApp& app) {
+            return app.runningApplication->processIdentifier() == 500;
+        });
+        ASSERT_NE(at, apps.end());
+        auto item = row(*list, at - apps.begin());
+        ASSERT_TRUE(item);
+        auto name = item->textField();
+        EXPECT_EQ(name->toolTip(), String(c.name)) << "the whole name";
+        auto shown = shownBeforeEllipsis(*delegate_->popover()->popoverWindow(), *name, String(c.name));
+        EXPECT_EQ(shown.has_value(), c.cut);
+
+        delegate_->popover()->close();
+        desktop().quitApplication(500);
+        drain();
+    }
+}
+
+TEST_F(AssignShortcutsTest, ReusedRowsDrawAsFreshOnesAfterAReloadAndAfterScrolling)
+{
+    // Names of every width, so that a row handed on keeps none of its last
+    // one, and a shortcut in one recorder.
+    ASSERT_TRUE(desktop().addRunningApplication({.pid = 500}));
+    const char* names[] = {"X", "Mail", "Notes", "Terminal", "A Rather Long Application Name For The List", "Zed"};
+    pid_t pid = 510;
+    for (const char* name : names)
+        ASSERT_TRUE(desktop().addRunningApplication(application(++pid, name)));
+    drain();
+    defaults().setObject(Id(Dictionary{{Id("Mail"), Id("@m")}}), kShortcuts);
+    ShortcutRegistry::resetSharedForTesting();
+
+    auto list = open();
+    ASSERT_TRUE(list);
+    auto window = delegate_->popover()->popoverWindow();
+    auto view = list->collectionView();
+    ASSERT_TRUE(window && view);
+    {
+        SCOPED_TRACE("a reload hands each row on to another application");
+        window->display();
+        view->reloadData();
+        drain();
+        expectReusedItemsDrawAsFreshOnes<AssignShortcutViewItem>(*window, *view, "AssignShortcut");
+    }
+    {
+        SCOPED_TRACE("scrolled to the end a row at a time");
+        for (NSInteger i = 0; i < view->numberOfItemsInSection(0); ++i) {
+            row(*list, i);
+            drain();
+        }
+        expectReusedItemsDrawAsFreshOnes<AssignShortcutViewItem>(*window, *view, "AssignShortcut");
+    }
+}
+
 TEST_F(AssignShortcutsTest, ARecordedShortcutIsStoredSavedAndResumesTheHotKey)
 {
     auto list = open();
@@ -432,6 +513,7 @@ TEST_F(AssignShortcutsTest, AReusedRowEndsItsRecordingAndForgetsItsApplication)
     EXPECT_FALSE(safari->recordControl()->infoForBinding(NSValueBinding));
     EXPECT_FALSE(safari->runningApp());
     EXPECT_EQ(safari->textField()->stringValue(), String());
+    EXPECT_EQ(safari->textField()->toolTip(), String());
     EXPECT_FALSE(safari->imageView()->image());
 }
 

@@ -3,6 +3,7 @@
 
 #include "Kestrova/AppViewItem.h"
 
+#include "ListSnapshots.h"
 #include "SwitcherTest.h"
 #include "appkit/NSAppearance.h"
 #include "appkit/NSBitmapImageRep.h"
@@ -177,6 +178,39 @@ TEST_F(AppViewItemTest, ASelectedTilesBoxIsDrawnHalfTransparentGrey)
             EXPECT_EQ(pixel[3], 0);
         }
         EXPECT_EQ(snapshot->colorAtX(outside, y)->alphaComponent(), 0);
+    }
+}
+
+// A name too long for the tile ends in "…" where the tile ends, rather
+// than in half a letter; one that fits shows whole.
+TEST_F(AppViewItemTest, ANameTooLongForTheTileEndsInAnEllipsis)
+{
+    struct Case {
+        const char* name;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"An Application With A Name That Should Be Cut Short Somewhere Along The Way", true},
+        {"Safari", false},
+    };
+    pid_t pid = 700;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(desktop().addRunningApplication({.pid = ++pid, .localizedName = String(c.name)}));
+        auto tile = loadTile();
+        tile->setRunningApp(runningApp(pid));
+        tile->configure();
+        // As wide as the nib makes it, as the list sets its frame.
+        auto view = tile->view();
+        auto window = std::make_shared<NSWindow>(NSRect{{100, 100}, view->frame().size}, NSWindowStyleMaskBorderless);
+        window->setContentView(std::make_shared<NSView>(view->frame()));
+        window->contentView()->addSubview(view);
+
+        auto shown = shownBeforeEllipsis(*window, *tile->textField(), String(c.name));
+        EXPECT_EQ(shown.has_value(), c.cut);
+        if (shown) {
+            EXPECT_GT(*shown, 20u) << "as much of the name as the tile has room for";
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Kestrova/NavigationController.h"
 #include "Kestrova/WindowManager.h"
 #include "Kestrova/WindowsViewController.h"
+#include "ListSnapshots.h"
 #include "SwitcherTest.h"
 #include "appkit/NSCollectionViewGridLayout.h"
 #include "appkit/NSCollectionViewItem.h"
@@ -120,6 +121,40 @@ TEST_F(MainViewControllerTest, TheWindowShowsEveryTileUpToFourAndFourAndAHalfBey
 
         press(kEscape);
         ASSERT_FALSE(delegate->mainWindowController());
+    }
+}
+
+TEST_F(MainViewControllerTest, ReusedTilesDrawAsFreshOnesAfterAReloadAndAfterScrolling)
+{
+    // Texts of every width, so that a tile handed on keeps none of its last
+    // one: a nameless application, a shortcut, names longer and shorter.
+    ASSERT_TRUE(desktop().addRunningApplication({.pid = 400}));
+    addApplication(401, "X");
+    for (int i = 1; i <= 9; ++i)
+        addApplication(pid_t(410 + i), "Long Name " + std::to_string(i));
+    storeShortcuts({{Id("X"), Id("@x")}});
+
+    auto list = openList();
+    ASSERT_TRUE(list);
+    auto window = list->view()->window();
+    auto view = std::dynamic_pointer_cast<NSCollectionView>(list->collectionView());
+    ASSERT_TRUE(window && view);
+    window->display();
+    {
+        SCOPED_TRACE("a reload hands each tile on to another application");
+        view->reloadData();
+        drain();
+        expectReusedItemsDrawAsFreshOnes<AppViewItem>(*window, *view, "RunningApp");
+    }
+    {
+        SCOPED_TRACE("scrolled to the end a row at a time, and back");
+        NSInteger count = view->numberOfItemsInSection(0);
+        for (NSInteger i = 0; i < count; ++i)
+            press(kDown);
+        expectReusedItemsDrawAsFreshOnes<AppViewItem>(*window, *view, "RunningApp");
+        for (NSInteger i = 0; i < count; ++i)
+            press(kUp);
+        expectReusedItemsDrawAsFreshOnes<AppViewItem>(*window, *view, "RunningApp");
     }
 }
 

@@ -25,6 +25,7 @@ public:
     static constexpr std::uint16_t kTab = 48;
     static constexpr std::uint16_t kEscape = 53;
     static constexpr std::uint16_t kDown = 125;
+    static constexpr std::uint16_t kUp = 126;
     static constexpr std::uint64_t kCommand = 0x100000;
     static constexpr std::uint64_t kCommandOption = kCommand | 0x80000;
 

@@ -8,6 +8,7 @@
 #include "Kestrova/WindowManager.h"
 #include "Kestrova/WindowViewItem.h"
 #include "Kestrova/WindowsViewController.h"
+#include "ListSnapshots.h"
 #include "appkit/CALayer.h"
 #include "appkit/NSBox.h"
 #include "appkit/NSButton.h"
@@ -104,6 +105,14 @@ protected:
             auto row = std::dynamic_pointer_cast<WindowViewItem>(item);
             result.push_back(row->shortcutLabel()->stringValue().utf8() + " " + row->textField()->stringValue().utf8());
         }
+        return result;
+    }
+
+    static std::vector<NSInteger> selectedRows(NSCollectionView& list)
+    {
+        std::vector<NSInteger> result;
+        for (const auto& indexPath : list.selectionIndexPaths())
+            result.push_back(indexPath.item());
         return result;
     }
 
@@ -350,6 +359,76 @@ TEST_F(WindowsListTest, DropsAroundTheDraggedRowLeaveTheOrderAsItIs)
     }
     dragRow(*windows, 0, 3);
     EXPECT_EQ(rows(*windows), (std::vector<std::string>{"1 Release Notes", "2 Weather Forecast", "3 Start Page"}));
+}
+
+TEST_F(WindowsListTest, AfterADropTheDraggedWindowIsTheSelectedRow)
+{
+    struct Case {
+        const char* what;
+        NSInteger row;
+        NSInteger gap;
+        NSInteger selected;
+        const char* title;
+    };
+    // Each case starts from the order the one before it left.
+    const Case cases[] = {
+        {"onto its own gap", 1, 1, 1, "Release Notes"},
+        {"onto the gap after it", 1, 2, 1, "Release Notes"},
+        {"down past the end", 0, 3, 2, "Start Page"},
+        {"up to the top", 2, 0, 0, "Start Page"},
+    };
+    auto windows = openWindowsList(kSafari);
+    ASSERT_TRUE(windows);
+    auto list = listOf(*windows);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The keyboard's selection elsewhere first: the drop decides.
+        press(kDown);
+        dragRow(*windows, c.row, c.gap);
+        ASSERT_EQ(NSDraggingSystem::shared().lastOperation(), NSDragOperationMove);
+        EXPECT_EQ(selectedRows(*list), std::vector<NSInteger>{c.selected});
+        auto selected = std::dynamic_pointer_cast<WindowViewItem>(list->itemAtIndexPath(NSIndexPath(c.selected, 0)));
+        ASSERT_TRUE(selected);
+        EXPECT_TRUE(selected->isSelected());
+        EXPECT_EQ(selected->textField()->stringValue(), String(c.title));
+    }
+
+    // Return picks the window the user moved.
+    press(kReturn);
+    EXPECT_EQ(mainWindowOf(kSafari), safari_[0]);
+}
+
+TEST_F(WindowsListTest, ReusedRowsDrawAsFreshOnesAfterADropAndAfterScrolling)
+{
+    auto windows = openWindowsList(kSafari);
+    ASSERT_TRUE(windows);
+    auto list = listOf(*windows);
+    auto window = list->window();
+    {
+        SCOPED_TRACE("the third row dragged to the top");
+        dragRow(*windows, 2, 0);
+        expectReusedItemsDrawAsFreshOnes<WindowViewItem>(*window, *list, "Window");
+    }
+
+    // Twelve windows, one with a title far longer than the list is wide, so
+    // that rows are handed on between short and long titles and numbers of
+    // one and two digits.
+    std::vector<std::string> titles;
+    for (int i = 1; i <= 12; ++i)
+        titles.push_back("Window " + std::to_string(i));
+    titles[4] = "A very long title " + std::string(87, 'x');
+    openWindows(kFinder, 4000, titles);
+    press(kEscape);
+    windows = openWindowsList(kFinder);
+    ASSERT_TRUE(windows);
+    list = listOf(*windows);
+    window = list->window();
+    {
+        SCOPED_TRACE("scrolled to the end a row at a time");
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            press(kDown);
+        expectReusedItemsDrawAsFreshOnes<WindowViewItem>(*window, *list, "Window");
+    }
 }
 
 TEST_F(WindowsListTest, EveryTakenDropReloadsTheList)

@@ -46,6 +46,8 @@ public:
         if (log)
             log->push_back(name + " layout");
         NSView::layout();
+        if (onLayout)
+            onLayout();
     }
 
     NSEdgeInsets insets = NSEdgeInsetsZero;
@@ -54,6 +56,9 @@ public:
     std::string name;
     std::vector<std::string>* log = nullptr;
     std::function<void()> onUpdateConstraints;
+    // Runs after the view has placed its subviews, as a list that makes its
+    // rows there does.
+    std::function<void()> onLayout;
 
 private:
     NSSize intrinsic_;

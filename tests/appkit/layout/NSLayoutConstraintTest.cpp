@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -169,6 +170,60 @@ TEST(AutoLayout, IntrinsicSizeChangesReachTheNextPass)
     EXPECT_TRUE(scene.a->needsLayout());
     scene.root->layoutSubtreeIfNeeded();
     expectFrame(*scene.a, {{0, 270}, {40, 30}});
+}
+
+// What a list does as it scrolls: in its own layout it puts back a row taken
+// out earlier, whose label got a new text meanwhile, or gives a row that
+// stays a new text. The pass that runs that layout measures the label again.
+TEST(AutoLayout, ContentChangedWhileTheTreeLaysOutIsReadByTheSamePass)
+{
+    struct Case {
+        const char* what;
+        bool takenOut;
+    };
+    for (const Case c : {Case{"a row put back", true}, Case{"a row that stays", false}}) {
+        SCOPED_TRACE(c.what);
+        Scene scene = makeScene();
+        auto list = scene.b;
+        NSLayoutConstraint::activateConstraints({
+            list->leadingAnchor()->constraintEqualToAnchor(scene.root->leadingAnchor()),
+            list->trailingAnchor()->constraintEqualToAnchor(scene.root->trailingAnchor()),
+            list->topAnchor()->constraintEqualToAnchor(scene.root->topAnchor()),
+            list->bottomAnchor()->constraintEqualToAnchor(scene.root->bottomAnchor()),
+        });
+        // Placed by its frame, as a list places its rows.
+        auto row = std::make_shared<ContentView>();
+        row->setTranslatesAutoresizingMaskIntoConstraints(true);
+        row->setFrame(NSMakeRect(0, 0, 300, 40));
+        auto label = addChild(row, {50, 20});
+        NSLayoutConstraint::activateConstraints({
+            label->leadingAnchor()->constraintEqualToAnchor(row->leadingAnchor(), 10),
+            label->centerYAnchor()->constraintEqualToAnchor(row->centerYAnchor()),
+        });
+        list->addSubview(row);
+        scene.root->layoutSubtreeIfNeeded();
+        expectFrame(*label, {{10, 10}, {50, 20}});
+
+        if (c.takenOut) {
+            row->removeFromSuperview();
+            label->setIntrinsic({120, 20});
+        }
+        bool laidOut = false;
+        list->onLayout = [&] {
+            if (std::exchange(laidOut, true))
+                return;
+            if (c.takenOut)
+                list->addSubview(row);
+            else
+                label->setIntrinsic({120, 20});
+        };
+        list->setNeedsLayout(true);
+        scene.root->layoutSubtreeIfNeeded();
+        EXPECT_TRUE(laidOut);
+        expectFrame(*label, {{10, 10}, {120, 20}});
+        EXPECT_FALSE(list->needsLayout());
+        list->onLayout = nullptr;
+    }
 }
 
 TEST(AutoLayout, AlignmentRectInsetsAndBaselinesAreWhatConstraintsSee)

@@ -457,7 +457,11 @@ void NSView::layoutTopDown()
             subview->layoutTopDown();
         pending = pending || subview->subtreeNeedsPass_;
     }
-    subtreeNeedsPass_ = pending || needsLayout_ || needsUpdateConstraints_;
+    // A view marked while its tree lays out (a row a list put back with a
+    // new text, a label given one by its superview's layout) is still to be
+    // read by the engine: the path to it stays marked, or the next pass
+    // would not find it and the view would keep the frame of its old text.
+    subtreeNeedsPass_ = pending || needsLayout_ || needsUpdateConstraints_ || layoutDirty_;
 }
 
 // Runs on a root: constraints are brought up to date, the engine reads the
