@@ -3,7 +3,12 @@
 #include "foundation/Id.h"
 #include "foundation/NSObject.h"
 #include "foundation/String.h"
+#include "storyboard/NibDocument.h"
+#include "storyboard/StoryboardConstraint.h"
 #include "storyboard/StoryboardDocument.h"
+#include "storyboard/StoryboardObject.h"
+#include "storyboard/StoryboardReference.h"
+#include "storyboard/StoryboardScene.h"
 
 #include <memory>
 #include <string>
