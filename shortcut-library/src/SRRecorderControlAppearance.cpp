@@ -541,12 +541,15 @@ void SRRecorderControl::updateToolTip()
 String SRRecorderControl::viewStringForToolTip(NSView&, NSToolTipTag tag, NSPoint, void*)
 {
     auto& s = style();
-    if (tag == cancelButtonToolTipTag_)
+    switch (buttonTracker_.buttonForToolTip(tag)) {
+    case SRRecorderControlButtonTagCancel:
         return s->cancelButtonTooltip() ? *s->cancelButtonTooltip()
                                         : SRLocalizedText(objectValue_ ? "Use old shortcut" : "Cancel recording");
-    if (tag == clearButtonToolTipTag_)
+    case SRRecorderControlButtonTagClear:
         return text(s->clearButtonTooltip(), "Delete current shortcut");
-    return String();
+    default:
+        return String();
+    }
 }
 
 // MARK: - Accessibility

@@ -5,11 +5,8 @@
 #include "shortcut-library/SRRecorderControl.h"
 
 #include "SRActivity.h"
-#include "SRRecorderControlGeometry.h"
 #include "appkit/NSAccessibilityNotifications.h"
 #include "appkit/NSApplication.h"
-#include "appkit/NSLayoutGuide.h"
-#include "appkit/NSTrackingArea.h"
 #include "appkit/NSWindow.h"
 #include "foundation/NSKeyValueBinding.h"
 #include "foundation/NSRunLoop.h"
@@ -19,32 +16,10 @@
 
 namespace {
 
-using detail::recorder::frameOf;
-using detail::recorder::isEmptyRect;
-
 constexpr unsigned short kSpaceKeyCode = 49;
 constexpr unsigned short kEscapeKeyCode = 53;
 constexpr unsigned short kDeleteKeyCode = 51;
 constexpr unsigned short kForwardDeleteKeyCode = 117;
-
-// Entering and leaving, while the control is first responder, also while
-// the button is held.
-constexpr NSTrackingAreaOptions kButtonTrackingOptions =
-    NSTrackingMouseEnteredAndExited | NSTrackingActiveWhenFirstResponder | NSTrackingEnabledDuringMouseDrag;
-static_assert(kButtonTrackingOptions == 0x411);
-
-// The platform's point-in-rectangle test: the top edge of a flipped
-// rectangle (the bottom one of an unflipped) belongs to it, the far edges
-// don't.
-bool mouseInRect(NSPoint point, NSRect rect, bool flipped)
-{
-    if (rect.size.width <= 0 || rect.size.height <= 0)
-        return false;
-    bool inX = point.x >= rect.origin.x && point.x < rect.origin.x + rect.size.width;
-    bool inY = flipped ? point.y >= rect.origin.y && point.y < rect.origin.y + rect.size.height
-                       : point.y > rect.origin.y && point.y <= rect.origin.y + rect.size.height;
-    return inX && inY;
-}
 
 // Tells the bound object that an edit began or ended, when it wants to know.
 void tellBoundObject(SRRecorderControl& control, const char* selector)
@@ -213,8 +188,9 @@ bool SRRecorderControl::canCaptureKeyEvent()
         Log::debug("The control is not the first responder");
         return false;
     }
-    if (mouseTrackingButtonTag_ != SRRecorderControlButtonTagNone) {
-        Log::debug("The control is tracking %lu", static_cast<unsigned long>(mouseTrackingButtonTag_));
+    if (SRRecorderControlButtonTag pressed = buttonTracker_.pressedButton();
+        pressed != SRRecorderControlButtonTagNone) {
+        Log::debug("The control is tracking %lu", static_cast<unsigned long>(pressed));
         return false;
     }
     return true;
@@ -327,193 +303,48 @@ void SRRecorderControl::offerModifierFlagsOnlyChord()
 
 // MARK: - Mouse
 
-NSRect SRRecorderControl::cancelButtonRect() const
-{
-    if (!style_)
-        return NSZeroRect;
-    if (auto guide = style_->cancelButtonLayoutGuide())
-        return guide->frame();
-    return frameOf(style_->cancelButtonDrawingGuide(), NSZeroRect);
-}
-
-NSRect SRRecorderControl::clearButtonRect() const
-{
-    if (!style_)
-        return NSZeroRect;
-    if (auto guide = style_->clearButtonLayoutGuide())
-        return guide->frame();
-    return frameOf(style_->clearButtonDrawingGuide(), NSZeroRect);
-}
-
-NSRect SRRecorderControl::areaForButton(SRRecorderControlButtonTag tag) const
-{
-    switch (tag) {
-    case SRRecorderControlButtonTagCancel:
-        return cancelButtonRect();
-    case SRRecorderControlButtonTagClear:
-        return clearButtonRect();
-    case SRRecorderControlButtonTagMain:
-        return bounds();
-    default:
-        return NSZeroRect;
-    }
-}
-
-void SRRecorderControl::redisplayButton(SRRecorderControlButtonTag tag)
-{
-    std::shared_ptr<NSLayoutGuide> guide;
-    if (style_) {
-        if (tag == SRRecorderControlButtonTagMain)
-            guide = style_->backgroundDrawingGuide();
-        else if (tag == SRRecorderControlButtonTagCancel)
-            guide = style_->cancelButtonDrawingGuide();
-        else if (tag == SRRecorderControlButtonTagClear)
-            guide = style_->clearButtonDrawingGuide();
-    }
-    if (guide)
-        setNeedsDisplayInRect(guide->frame());
-    else if (tag == SRRecorderControlButtonTagMain)
-        setNeedsDisplay(true);
-}
-
-NSPoint SRRecorderControl::pointerLocation() const
-{
-    auto window = this->window();
-    if (!window)
-        return NSMakePoint(-1, -1);
-    return convertPointFromView(window->mouseLocationOutsideOfEventStream(), nullptr);
-}
-
-bool SRRecorderControl::isMainButtonHighlighted() const
-{
-    return mouseTrackingButtonTag_ == SRRecorderControlButtonTagMain && window() &&
-           mouseInRect(pointerLocation(), bounds(), isFlipped());
-}
-
-bool SRRecorderControl::isCancelButtonHighlighted() const
-{
-    return mouseTrackingButtonTag_ == SRRecorderControlButtonTagCancel && window() &&
-           mouseInRect(pointerLocation(), cancelButtonRect(), isFlipped());
-}
-
-bool SRRecorderControl::isClearButtonHighlighted() const
-{
-    return mouseTrackingButtonTag_ == SRRecorderControlButtonTagClear && window() &&
-           mouseInRect(pointerLocation(), clearButtonRect(), isFlipped());
-}
+// The buttons are tracked by buttonTracker_; a click on one of them is
+// recording's to answer.
 
 void SRRecorderControl::mouseDown(NSEvent& event)
 {
-    if (!isEnabled()) {
+    if (!isEnabled() || !buttonTracker_.mouseDown(event))
         NSControl::mouseDown(event);
-        return;
-    }
-    NSPoint point = convertPointFromView(event.locationInWindow(), nullptr);
-    if (isRecording_) {
-        if (mouseInRect(point, cancelButtonRect(), isFlipped())) {
-            mouseTrackingButtonTag_ = SRRecorderControlButtonTagCancel;
-            redisplayButton(SRRecorderControlButtonTagCancel);
-            return;
-        }
-        if (mouseInRect(point, clearButtonRect(), isFlipped())) {
-            mouseTrackingButtonTag_ = SRRecorderControlButtonTagClear;
-            redisplayButton(SRRecorderControlButtonTagClear);
-            return;
-        }
-    } else if (mouseInRect(point, bounds(), isFlipped())) {
-        mouseTrackingButtonTag_ = SRRecorderControlButtonTagMain;
-        setNeedsDisplay(true);
-        return;
-    }
-    NSControl::mouseDown(event);
 }
 
 void SRRecorderControl::mouseUp(NSEvent& event)
 {
-    if (!isEnabled() || mouseTrackingButtonTag_ == SRRecorderControlButtonTagNone) {
+    if (!isEnabled() || buttonTracker_.pressedButton() == SRRecorderControlButtonTagNone) {
         NSControl::mouseUp(event);
         return;
     }
-    SRRecorderControlButtonTag tag = mouseTrackingButtonTag_;
-    mouseTrackingButtonTag_ = SRRecorderControlButtonTagNone;
-    auto window = this->window();
-    if (window && window->isKeyWindow()) {
-        NSPoint point = convertPointFromView(event.locationInWindow(), nullptr);
-        if (mouseInRect(point, areaForButton(tag), isFlipped())) {
-            if (tag == SRRecorderControlButtonTagMain)
-                beginRecording();
-            else if (tag == SRRecorderControlButtonTagCancel)
-                endRecording();
-            else if (tag == SRRecorderControlButtonTagClear)
-                clearAndEndRecording();
-        }
-        redisplayButton(tag);
-    } else {
-        setNeedsDisplay(true);
-    }
+    buttonTracker_.mouseUp(event, [this](SRRecorderControlButtonTag button) {
+        if (button == SRRecorderControlButtonTagMain)
+            beginRecording();
+        else if (button == SRRecorderControlButtonTagCancel)
+            endRecording();
+        else if (button == SRRecorderControlButtonTagClear)
+            clearAndEndRecording();
+    });
 }
 
 void SRRecorderControl::mouseEntered(NSEvent& event)
 {
-    if (isEnabled()) {
-        auto area = event.trackingArea();
-        if ((mouseTrackingButtonTag_ == SRRecorderControlButtonTagMain && area == mainButtonTrackingArea_) ||
-            (mouseTrackingButtonTag_ == SRRecorderControlButtonTagCancel && area == cancelButtonTrackingArea_) ||
-            (mouseTrackingButtonTag_ == SRRecorderControlButtonTagClear && area == clearButtonTrackingArea_))
-            redisplayButton(mouseTrackingButtonTag_);
-    }
+    if (isEnabled())
+        buttonTracker_.mouseCrossed(event);
     NSControl::mouseEntered(event);
 }
 
 void SRRecorderControl::mouseExited(NSEvent& event)
 {
-    if (isEnabled()) {
-        auto area = event.trackingArea();
-        if ((mouseTrackingButtonTag_ == SRRecorderControlButtonTagMain && area == mainButtonTrackingArea_) ||
-            (mouseTrackingButtonTag_ == SRRecorderControlButtonTagCancel && area == cancelButtonTrackingArea_) ||
-            (mouseTrackingButtonTag_ == SRRecorderControlButtonTagClear && area == clearButtonTrackingArea_))
-            redisplayButton(mouseTrackingButtonTag_);
-    }
+    if (isEnabled())
+        buttonTracker_.mouseCrossed(event);
     NSControl::mouseExited(event);
-}
-
-void SRRecorderControl::addButtonArea(NSRect rect, std::shared_ptr<NSTrackingArea>& area, NSToolTipTag& toolTipTag)
-{
-    area = std::make_shared<NSTrackingArea>(rect, kButtonTrackingOptions, shared_from_this());
-    addTrackingArea(area);
-    toolTipTag = addToolTipRect(area->rect(), shared_from_this(), nullptr);
 }
 
 void SRRecorderControl::updateTrackingAreas()
 {
-    // The buttons' places come from the style's guides, which the layout
-    // moves as recording begins and ends: the areas follow the laid-out
-    // guides, not the ones of the state before.
-    if (window())
-        layoutSubtreeIfNeeded();
-    if (mainButtonTrackingArea_)
-        removeTrackingArea(mainButtonTrackingArea_);
-    mainButtonTrackingArea_ = std::make_shared<NSTrackingArea>(bounds(), kButtonTrackingOptions, shared_from_this());
-    addTrackingArea(mainButtonTrackingArea_);
-
-    constexpr NSToolTipTag none = std::numeric_limits<NSToolTipTag>::max();
-    for (auto* area : {&cancelButtonTrackingArea_, &clearButtonTrackingArea_}) {
-        if (*area)
-            removeTrackingArea(*area);
-        area->reset();
-    }
-    for (auto* tag : {&cancelButtonToolTipTag_, &clearButtonToolTipTag_}) {
-        if (*tag != none)
-            removeToolTip(*tag);
-        *tag = none;
-    }
-
-    if (isRecording_) {
-        if (NSRect cancel = cancelButtonRect(); !isEmptyRect(cancel))
-            addButtonArea(cancel, cancelButtonTrackingArea_, cancelButtonToolTipTag_);
-        if (NSRect clear = clearButtonRect(); objectValue_ && !isEmptyRect(clear))
-            addButtonArea(clear, clearButtonTrackingArea_, clearButtonToolTipTag_);
-    }
+    buttonTracker_.updateTrackingAreas();
     NSControl::updateTrackingAreas();
 }
 
@@ -532,7 +363,7 @@ bool SRRecorderControl::acceptsFirstResponder()
 bool SRRecorderControl::resignFirstResponder()
 {
     endRecording();
-    mouseTrackingButtonTag_ = SRRecorderControlButtonTagNone;
+    buttonTracker_.forgetPress();
     return NSControl::resignFirstResponder();
 }
 

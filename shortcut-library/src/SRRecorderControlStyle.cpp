@@ -2,7 +2,6 @@
 
 #include "appkit/NSAttributedString.h"
 #include "appkit/NSImage.h"
-#include "appkit/NSLayoutAnchor.h"
 #include "appkit/NSLayoutConstraint.h"
 #include "appkit/NSLayoutGuide.h"
 #include "foundation/NSException.h"
@@ -12,8 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
-#include <string>
+#include <cstdint>
 
 namespace {
 
@@ -60,12 +58,6 @@ Constraint named(Constraint constraint, const char* identifier, NSLayoutPriority
     if (priority != NSLayoutPriorityRequired)
         constraint->setPriority(priority);
     return constraint;
-}
-
-// A size held at a constant, 0 until the resources give it.
-Constraint constant(const std::shared_ptr<NSLayoutDimension>& dimension, const char* identifier)
-{
-    return named(dimension->constraintEqualToConstant(0), identifier);
 }
 
 CGFloat imageWidth(const std::shared_ptr<NSImage>& image)
@@ -201,6 +193,178 @@ void SRRecorderControlStyle::prepareForRemoval()
     currentLookupPrefixes_.clear();
 }
 
+namespace {
+
+// The four sets.
+enum class Set : std::uint8_t { Always, Displaying, RecordingWithNoValue, RecordingWithValue };
+
+// What a constraint relates: one of the seven guides, in the order of
+// guides(), or the control; None for a size held to a constant.
+enum class Item : std::uint8_t {
+    Alignment,
+    Background,
+    Label,
+    CancelDrawing,
+    ClearDrawing,
+    CancelLayout,
+    ClearLayout,
+    Control,
+    None
+};
+
+struct Anchor {
+    Item item = Item::None;
+    NSLayoutAttribute attribute = NSLayoutAttributeNotAnAttribute;
+};
+
+constexpr NSLayoutRelation Equal = NSLayoutRelationEqual;
+constexpr NSLayoutRelation AtLeast = NSLayoutRelationGreaterThanOrEqual;
+constexpr Anchor kConstant{};
+
+constexpr Anchor top(Item item)
+{
+    return {item, NSLayoutAttributeTop};
+}
+constexpr Anchor bottom(Item item)
+{
+    return {item, NSLayoutAttributeBottom};
+}
+constexpr Anchor left(Item item)
+{
+    return {item, NSLayoutAttributeLeft};
+}
+constexpr Anchor right(Item item)
+{
+    return {item, NSLayoutAttributeRight};
+}
+constexpr Anchor leading(Item item)
+{
+    return {item, NSLayoutAttributeLeading};
+}
+constexpr Anchor trailing(Item item)
+{
+    return {item, NSLayoutAttributeTrailing};
+}
+constexpr Anchor centerX(Item item)
+{
+    return {item, NSLayoutAttributeCenterX};
+}
+constexpr Anchor centerY(Item item)
+{
+    return {item, NSLayoutAttributeCenterY};
+}
+constexpr Anchor width(Item item)
+{
+    return {item, NSLayoutAttributeWidth};
+}
+constexpr Anchor height(Item item)
+{
+    return {item, NSLayoutAttributeHeight};
+}
+
+using Self = SRRecorderControlStyle;
+
+}  // namespace
+
+// One constraint of the four sets: first = second + constant (or at least
+// that), made with constant 0; against kConstant it holds a size to the
+// constant alone. A row that keeps its constraint in a field has its
+// constant set by the passes; a shared row stands for the constraint that
+// field already holds, made for an earlier set.
+struct SRRecorderControlStyle::ConstraintRow {
+    Set set;
+    const char* identifier = nullptr;
+    Anchor first{};
+    NSLayoutRelation relation = Equal;
+    Anchor second{};
+    std::shared_ptr<NSLayoutConstraint> SRRecorderControlStyle::*keep = nullptr;
+    NSLayoutPriority priority = NSLayoutPriorityRequired;
+    bool shared = false;
+};
+
+// The background is the alignment rectangle grown by the insets; the label
+// keeps its distance from the leading edge and is centred where its width
+// and the edges leave room; while recording the cancel button (and with a
+// value the clear button after it) sits at the trailing end, and each
+// button takes clicks over the alignment rectangle's full height. Both
+// recording sets hold the same label-to-cancel and cancel size constraints,
+// so that a new cancel image resizes the button whichever set is active.
+const SRRecorderControlStyle::ConstraintRow SRRecorderControlStyle::kConstraintRows[] = {
+    {Set::Always, "SR_alignmentGuide_topToView", top(Item::Alignment), Equal, top(Item::Control)},
+    {Set::Always, "SR_alignmentGuide_leftToView", left(Item::Alignment), Equal, left(Item::Control)},
+    {Set::Always, "SR_alignmentGuide_rightToView", right(Item::Alignment), Equal, right(Item::Control)},
+    {Set::Always, "SR_alignmentGuide_bottomToView", bottom(Item::Alignment), Equal, bottom(Item::Control), nullptr,
+     750},
+    {Set::Always, "SR_backgroundDrawingGuide_topToAlignment", top(Item::Alignment), Equal, top(Item::Background),
+     &Self::backgroundTopConstraint_},
+    {Set::Always, "SR_backgroundDrawingGuide_leftToAlignment", left(Item::Alignment), Equal, left(Item::Background),
+     &Self::backgroundLeftConstraint_},
+    {Set::Always, "SR_backgroundDrawingGuide_bottomToAlignment", bottom(Item::Background), Equal,
+     bottom(Item::Alignment), &Self::backgroundBottomConstraint_},
+    {Set::Always, "SR_backgroundDrawingGuide_rightToAlignment", right(Item::Background), Equal, right(Item::Alignment),
+     &Self::backgroundRightConstraint_},
+    {Set::Always, "SR_labelDrawingGuide_topToAlignment", top(Item::Label), Equal, top(Item::Alignment)},
+    {Set::Always, "SR_labelDrawingGuide_leadingToAlignment", leading(Item::Label), AtLeast, leading(Item::Alignment),
+     &Self::alignmentToLabelConstraint_},
+    {Set::Always, "SR_labelDrawingGuide_bottomToAlignment", bottom(Item::Label), Equal, bottom(Item::Alignment)},
+    {Set::Always, "SR_labelDrawingGuide_centerXToAlignment", centerX(Item::Label), Equal, centerX(Item::Alignment),
+     nullptr, 749},
+
+    {Set::Displaying, "SR_labelDrawingGuide_trailingToAlignment", trailing(Item::Alignment), AtLeast,
+     trailing(Item::Label), &Self::labelToAlignmentConstraint_},
+
+    {Set::RecordingWithNoValue, "SR_labelDrawingGuide_trailingToCancel", leading(Item::CancelDrawing), AtLeast,
+     trailing(Item::Label), &Self::labelToCancelConstraint_},
+    {Set::RecordingWithNoValue, "SR_cancelButtonDrawingGuide_trailingToAlignment", trailing(Item::Alignment), Equal,
+     trailing(Item::CancelDrawing), &Self::cancelToAlignmentConstraint_},
+    {Set::RecordingWithNoValue, "SR_cancelButtonDrawingGuide_centerYAlignment", centerY(Item::CancelDrawing), Equal,
+     centerY(Item::Alignment)},
+    {Set::RecordingWithNoValue, "SR_cancelButtonDrawingGuide_width", width(Item::CancelDrawing), Equal, kConstant,
+     &Self::cancelButtonWidthConstraint_},
+    {Set::RecordingWithNoValue, "SR_cancelButtonDrawingGuide_height", height(Item::CancelDrawing), Equal, kConstant,
+     &Self::cancelButtonHeightConstraint_},
+    {Set::RecordingWithNoValue, "SR_cancelButtonLayoutGuide_topToAlignment", top(Item::CancelLayout), Equal,
+     top(Item::Alignment)},
+    {Set::RecordingWithNoValue, "SR_cancelButtonLayoutGuide_leadingToDrawing", leading(Item::CancelLayout), Equal,
+     leading(Item::CancelDrawing)},
+    {Set::RecordingWithNoValue, "SR_cancelButtonLayoutGuide_bottomToAlignment", bottom(Item::CancelLayout), Equal,
+     bottom(Item::Alignment)},
+    {Set::RecordingWithNoValue, "SR_cancelButtonLayoutGuide_trailingToAlignment", trailing(Item::CancelLayout), Equal,
+     trailing(Item::Alignment)},
+
+    {.set = Set::RecordingWithValue, .keep = &Self::labelToCancelConstraint_, .shared = true},
+    {Set::RecordingWithValue, "SR_cancelButtonDrawingGuide_centerYToAlignment", centerY(Item::CancelDrawing), Equal,
+     centerY(Item::Alignment)},
+    {Set::RecordingWithValue, "SR_cancelButtonDrawingGuide_trailingToClear", leading(Item::ClearDrawing), Equal,
+     trailing(Item::CancelDrawing), &Self::cancelToClearConstraint_},
+    {.set = Set::RecordingWithValue, .keep = &Self::cancelButtonWidthConstraint_, .shared = true},
+    {.set = Set::RecordingWithValue, .keep = &Self::cancelButtonHeightConstraint_, .shared = true},
+    {Set::RecordingWithValue, "SR_clearButtonDrawingGuide_centerYToAlignment", centerY(Item::ClearDrawing), Equal,
+     centerY(Item::Alignment)},
+    {Set::RecordingWithValue, "SR_clearButtonDrawingGuide_trailingToAlignment", trailing(Item::Alignment), Equal,
+     trailing(Item::ClearDrawing), &Self::clearToAlignmentConstraint_},
+    {Set::RecordingWithValue, "SR_clearButtonDrawingGuide_width", width(Item::ClearDrawing), Equal, kConstant,
+     &Self::clearButtonWidthConstraint_},
+    {Set::RecordingWithValue, "SR_clearButtonDrawingGuide_height", height(Item::ClearDrawing), Equal, kConstant,
+     &Self::clearButtonHeightConstraint_},
+    {Set::RecordingWithValue, "SR_cancelButtonLayoutGuide_topToAlignment", top(Item::CancelLayout), Equal,
+     top(Item::Alignment)},
+    {Set::RecordingWithValue, "SR_cancelButtonLayoutGuide_leadingToDrawing", leading(Item::CancelLayout), Equal,
+     leading(Item::CancelDrawing)},
+    {Set::RecordingWithValue, "SR_cancelButtonLayoutGuide_bottomToAlignment", bottom(Item::CancelLayout), Equal,
+     bottom(Item::Alignment)},
+    {Set::RecordingWithValue, "SR_cancelButtonLayoutGuide_trailingToDrawing", trailing(Item::CancelLayout), Equal,
+     trailing(Item::CancelDrawing)},
+    {Set::RecordingWithValue, "SR_clearButtonLayoutGuide_topToAlignment", top(Item::ClearLayout), Equal,
+     top(Item::Alignment)},
+    {Set::RecordingWithValue, "SR_clearButtonLayoutGuide_leadingToDrawing", leading(Item::ClearLayout), Equal,
+     leading(Item::ClearDrawing)},
+    {Set::RecordingWithValue, "SR_clearButtonLayoutGuide_bottomToAlignment", bottom(Item::ClearLayout), Equal,
+     bottom(Item::Alignment)},
+    {Set::RecordingWithValue, "SR_clearButtonLayoutGuide_trailingToAlignment", trailing(Item::ClearLayout), Equal,
+     trailing(Item::Alignment)},
+};
+
 void SRRecorderControlStyle::addConstraints()
 {
     auto control = recorderControl_.lock();
@@ -209,111 +373,34 @@ void SRRecorderControlStyle::addConstraints()
     for (const auto& guide : guides())
         control->addLayoutGuide(guide);
 
-    auto& alignment = alignmentGuide_;
-    auto& background = backgroundDrawingGuide_;
-    auto& label = labelDrawingGuide_;
-    auto& cancel = cancelButtonDrawingGuide_;
-    auto& clear = clearButtonDrawingGuide_;
-    auto& cancelLayout = cancelButtonLayoutGuide_;
-    auto& clearLayout = clearButtonLayoutGuide_;
-    // Where a button takes clicks, added to `set`: the full height of the
-    // alignment rectangle from the button's leading edge to `trailing`
-    // (named by `trailingName`). New objects for each set that holds them.
-    auto buttonArea = [&](Constraints& set, const std::shared_ptr<NSLayoutGuide>& area,
-                          const std::shared_ptr<NSLayoutGuide>& drawing, const std::string& name,
-                          const std::shared_ptr<NSLayoutXAxisAnchor>& trailing, const char* trailingName) {
-        set.push_back(named(area->topAnchor()->constraintEqualToAnchor(alignment->topAnchor()),
-                            ("SR_" + name + "_topToAlignment").c_str()));
-        set.push_back(named(area->leadingAnchor()->constraintEqualToAnchor(drawing->leadingAnchor()),
-                            ("SR_" + name + "_leadingToDrawing").c_str()));
-        set.push_back(named(area->bottomAnchor()->constraintEqualToAnchor(alignment->bottomAnchor()),
-                            ("SR_" + name + "_bottomToAlignment").c_str()));
-        set.push_back(named(area->trailingAnchor()->constraintEqualToAnchor(trailing),
-                            ("SR_" + name + "_" + trailingName).c_str()));
-    };
-
-    backgroundTopConstraint_ = named(alignment->topAnchor()->constraintEqualToAnchor(background->topAnchor()),
-                                     "SR_backgroundDrawingGuide_topToAlignment");
-    backgroundLeftConstraint_ = named(alignment->leftAnchor()->constraintEqualToAnchor(background->leftAnchor()),
-                                      "SR_backgroundDrawingGuide_leftToAlignment");
-    backgroundBottomConstraint_ = named(background->bottomAnchor()->constraintEqualToAnchor(alignment->bottomAnchor()),
-                                        "SR_backgroundDrawingGuide_bottomToAlignment");
-    backgroundRightConstraint_ = named(background->rightAnchor()->constraintEqualToAnchor(alignment->rightAnchor()),
-                                       "SR_backgroundDrawingGuide_rightToAlignment");
-    alignmentToLabelConstraint_ =
-        named(label->leadingAnchor()->constraintGreaterThanOrEqualToAnchor(alignment->leadingAnchor()),
-              "SR_labelDrawingGuide_leadingToAlignment");
-    alwaysConstraints_ = {
-        named(alignment->topAnchor()->constraintEqualToAnchor(control->topAnchor()), "SR_alignmentGuide_topToView"),
-        named(alignment->leftAnchor()->constraintEqualToAnchor(control->leftAnchor()), "SR_alignmentGuide_leftToView"),
-        named(alignment->rightAnchor()->constraintEqualToAnchor(control->rightAnchor()),
-              "SR_alignmentGuide_rightToView"),
-        named(alignment->bottomAnchor()->constraintEqualToAnchor(control->bottomAnchor()),
-              "SR_alignmentGuide_bottomToView", 750),
-        backgroundTopConstraint_,
-        backgroundLeftConstraint_,
-        backgroundBottomConstraint_,
-        backgroundRightConstraint_,
-        named(label->topAnchor()->constraintEqualToAnchor(alignment->topAnchor()),
-              "SR_labelDrawingGuide_topToAlignment"),
-        alignmentToLabelConstraint_,
-        named(label->bottomAnchor()->constraintEqualToAnchor(alignment->bottomAnchor()),
-              "SR_labelDrawingGuide_bottomToAlignment"),
-        // Centred where the label's width and the edges leave room.
-        named(label->centerXAnchor()->constraintEqualToAnchor(alignment->centerXAnchor()),
-              "SR_labelDrawingGuide_centerXToAlignment", 749),
-    };
-
-    labelToAlignmentConstraint_ =
-        named(alignment->trailingAnchor()->constraintGreaterThanOrEqualToAnchor(label->trailingAnchor()),
-              "SR_labelDrawingGuide_trailingToAlignment");
-    displayingConstraints_ = {labelToAlignmentConstraint_};
-
-    // The three constraints both recording sets hold: a new cancel image
-    // resizes the button whichever set is active.
-    labelToCancelConstraint_ =
-        named(cancel->leadingAnchor()->constraintGreaterThanOrEqualToAnchor(label->trailingAnchor()),
-              "SR_labelDrawingGuide_trailingToCancel");
-    cancelButtonWidthConstraint_ = constant(cancel->widthAnchor(), "SR_cancelButtonDrawingGuide_width");
-    cancelButtonHeightConstraint_ = constant(cancel->heightAnchor(), "SR_cancelButtonDrawingGuide_height");
-    cancelToAlignmentConstraint_ = named(alignment->trailingAnchor()->constraintEqualToAnchor(cancel->trailingAnchor()),
-                                         "SR_cancelButtonDrawingGuide_trailingToAlignment");
-    recordingWithNoValueConstraints_ = {
-        labelToCancelConstraint_,
-        cancelToAlignmentConstraint_,
-        named(cancel->centerYAnchor()->constraintEqualToAnchor(alignment->centerYAnchor()),
-              "SR_cancelButtonDrawingGuide_centerYAlignment"),
-        cancelButtonWidthConstraint_,
-        cancelButtonHeightConstraint_,
-    };
-    buttonArea(recordingWithNoValueConstraints_, cancelLayout, cancel, "cancelButtonLayoutGuide",
-               alignment->trailingAnchor(), "trailingToAlignment");
-
-    cancelToClearConstraint_ = named(clear->leadingAnchor()->constraintEqualToAnchor(cancel->trailingAnchor()),
-                                     "SR_cancelButtonDrawingGuide_trailingToClear");
-    clearToAlignmentConstraint_ = named(alignment->trailingAnchor()->constraintEqualToAnchor(clear->trailingAnchor()),
-                                        "SR_clearButtonDrawingGuide_trailingToAlignment");
-    clearButtonWidthConstraint_ = constant(clear->widthAnchor(), "SR_clearButtonDrawingGuide_width");
-    clearButtonHeightConstraint_ = constant(clear->heightAnchor(), "SR_clearButtonDrawingGuide_height");
-    recordingWithValueConstraints_ = {
-        labelToCancelConstraint_,
-        named(cancel->centerYAnchor()->constraintEqualToAnchor(alignment->centerYAnchor()),
-              "SR_cancelButtonDrawingGuide_centerYToAlignment"),
-        cancelToClearConstraint_,
-        cancelButtonWidthConstraint_,
-        cancelButtonHeightConstraint_,
-        named(clear->centerYAnchor()->constraintEqualToAnchor(alignment->centerYAnchor()),
-              "SR_clearButtonDrawingGuide_centerYToAlignment"),
-        clearToAlignmentConstraint_,
-        clearButtonWidthConstraint_,
-        clearButtonHeightConstraint_,
-    };
-    buttonArea(recordingWithValueConstraints_, cancelLayout, cancel, "cancelButtonLayoutGuide",
-               cancel->trailingAnchor(), "trailingToDrawing");
-    buttonArea(recordingWithValueConstraints_, clearLayout, clear, "clearButtonLayoutGuide",
-               alignment->trailingAnchor(), "trailingToAlignment");
+    Constraints* const sets[] = {&alwaysConstraints_, &displayingConstraints_, &recordingWithNoValueConstraints_,
+                                 &recordingWithValueConstraints_};
+    for (Constraints* set : sets)
+        set->clear();
+    for (const ConstraintRow& row : kConstraintRows) {
+        Constraint constraint = row.shared ? this->*row.keep : makeConstraint(row, control);
+        if (row.keep)
+            this->*row.keep = constraint;
+        sets[static_cast<std::size_t>(row.set)]->push_back(std::move(constraint));
+    }
 
     control->setNeedsUpdateConstraints(true);
+}
+
+std::shared_ptr<NSLayoutConstraint>
+SRRecorderControlStyle::makeConstraint(const ConstraintRow& row,
+                                       const std::shared_ptr<SRRecorderControl>& control) const
+{
+    auto item = [&](Item which) -> std::shared_ptr<NSObject> {
+        if (which == Item::None)
+            return nullptr;
+        if (which == Item::Control)
+            return control;
+        return guides()[static_cast<std::size_t>(which)];
+    };
+    return named(NSLayoutConstraint::constraintWithItem(item(row.first.item), row.first.attribute, row.relation,
+                                                        item(row.second.item), row.second.attribute, 1, 0),
+                 row.identifier, row.priority);
 }
 
 // MARK: - The environment

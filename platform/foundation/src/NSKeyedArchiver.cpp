@@ -86,74 +86,102 @@ Id NSKeyedArchiver::slotForValue(const Id& value, int depth)
         return Dictionary{{"$uint", value}};
     case Id::Kind::Null:
         return Dictionary{{"$null", Id::boolean(true)}};
-    case Id::Kind::Array: {
-        std::vector<Id> slots;
-        slots.reserve(value.array()->count());
-        for (const Id& item : *value.array()) {
-            Id slot = slotForValue(item, depth + 1);
-            if (slot.isNil())
-                return {};
-            slots.push_back(std::move(slot));
-        }
-        return Array(std::move(slots));
-    }
-    case Id::Kind::Dictionary: {
-        std::vector<Id> pairs;
-        pairs.reserve(value.dictionary()->count() * 2);
-        for (const auto& [key, item] : *value.dictionary()) {
-            Id keySlot = slotForValue(key, depth + 1);
-            if (keySlot.isNil())
-                return {};
-            Id itemSlot = slotForValue(item, depth + 1);
-            if (itemSlot.isNil())
-                return {};
-            pairs.push_back(std::move(keySlot));
-            pairs.push_back(std::move(itemSlot));
-        }
-        return Dictionary{{"$dict", Array(std::move(pairs))}};
-    }
+    case Id::Kind::Array:
+        return slotForArray(*value.array(), depth);
+    case Id::Kind::Dictionary:
+        return slotForDictionary(*value.dictionary(), depth);
     case Id::Kind::Object:
         break;
     }
+    return slotForObject(*value.objectPointer(), depth);
+}
 
-    const NSObject* object = value.objectPointer();
-    const String& className = object->className();
-    const auto* coding = dynamic_cast<const NSCoding*>(object);
+Id NSKeyedArchiver::slotForArray(const Array& array, int depth)
+{
+    std::vector<Id> slots;
+    slots.reserve(array.count());
+    for (const Id& item : array) {
+        Id slot = slotForValue(item, depth + 1);
+        if (slot.isNil())
+            return {};
+        slots.push_back(std::move(slot));
+    }
+    return Array(std::move(slots));
+}
+
+Id NSKeyedArchiver::slotForDictionary(const Dictionary& dictionary, int depth)
+{
+    std::vector<Id> pairs;
+    pairs.reserve(dictionary.count() * 2);
+    for (const auto& [key, item] : dictionary) {
+        Id keySlot = slotForValue(key, depth + 1);
+        if (keySlot.isNil())
+            return {};
+        Id itemSlot = slotForValue(item, depth + 1);
+        if (itemSlot.isNil())
+            return {};
+        pairs.push_back(std::move(keySlot));
+        pairs.push_back(std::move(itemSlot));
+    }
+    return Dictionary{{"$dict", Array(std::move(pairs))}};
+}
+
+Id NSKeyedArchiver::slotForObject(const NSObject& object, int depth)
+{
+    const NSCoding* coding = archivableCoding(object);
+    if (!coding)
+        return {};
+    if (auto it = indices_.find(&object); it != indices_.end()) {
+        if (std::find(inProgress_.begin(), inProgress_.end(), &object) != inProgress_.end()) {
+            failWithError(String::format("cannot archive an object of class %s that contains itself",
+                                         object.className().utf8().c_str()));
+            return {};
+        }
+        return referenceSlot(it->second);
+    }
+    return archiveNewObject(object, *coding, depth);
+}
+
+const NSCoding* NSKeyedArchiver::archivableCoding(const NSObject& object)
+{
+    const String& className = object.className();
+    const auto* coding = dynamic_cast<const NSCoding*>(&object);
     if (!coding) {
         failWithError(String::format("cannot archive an object of class %s: it does not adopt NSCoding",
                                      className.utf8().c_str()));
-        return {};
+        return nullptr;
     }
     if (requiresSecureCoding_ && !coding->classSupportsSecureCoding()) {
         failWithError(String::format("cannot archive an object of class %s: it does not adopt NSSecureCoding, which "
                                      "secure coding requires",
                                      className.utf8().c_str()));
-        return {};
+        return nullptr;
     }
-    if (auto it = indices_.find(object); it != indices_.end()) {
-        if (std::find(inProgress_.begin(), inProgress_.end(), object) != inProgress_.end()) {
-            failWithError(
-                String::format("cannot archive an object of class %s that contains itself", className.utf8().c_str()));
-            return {};
-        }
-        return Dictionary{{"$ref", Id::number(static_cast<std::int64_t>(it->second))}};
-    }
+    return coding;
+}
 
+Id NSKeyedArchiver::archiveNewObject(const NSObject& object, const NSCoding& coding, int depth)
+{
     std::size_t index = objects_.size();
     objects_.emplace_back();
-    indices_.emplace(object, index);
-    inProgress_.push_back(object);
+    indices_.emplace(&object, index);
+    inProgress_.push_back(&object);
     fields_.emplace_back();
     int savedDepth = depth_;
     depth_ = depth + 1;
-    coding->encodeWithCoder(*this);
+    coding.encodeWithCoder(*this);
     depth_ = savedDepth;
     Dictionary fields = std::move(fields_.back());
     fields_.pop_back();
     inProgress_.pop_back();
     if (error_)
         return {};
-    objects_[index] = Dictionary{{"$class", className}, {"$fields", fields}};
+    objects_[index] = Dictionary{{"$class", object.className()}, {"$fields", fields}};
+    return referenceSlot(index);
+}
+
+Id NSKeyedArchiver::referenceSlot(std::size_t index)
+{
     return Dictionary{{"$ref", Id::number(static_cast<std::int64_t>(index))}};
 }
 

@@ -160,6 +160,16 @@ void NSKeyedUnarchiver::failClass(const String& className, const String& key,
                                  key.utf8().c_str(), className.utf8().c_str(), classList(classes).utf8().c_str()));
 }
 
+bool NSKeyedUnarchiver::admits(const ClassDescriptor& cls, const std::vector<const ClassDescriptor*>* classes,
+                               const String& key)
+{
+    if (classes && !allowed(cls, *classes)) {
+        failClass(cls.name(), key, *classes);
+        return false;
+    }
+    return true;
+}
+
 Id NSKeyedUnarchiver::decodeSlot(const Id& slot, const std::vector<const ClassDescriptor*>* classes, const String& key,
                                  int depth)
 {
@@ -169,14 +179,6 @@ Id NSKeyedUnarchiver::decodeSlot(const Id& slot, const std::vector<const ClassDe
         failWithError("the keyed archive is nested too deeply");
         return {};
     }
-    auto check = [&](const ClassDescriptor& cls) {
-        if (classes && !allowed(cls, *classes)) {
-            failClass(cls.name(), key, *classes);
-            return false;
-        }
-        return true;
-    };
-
     switch (slot.kind()) {
     case Id::Kind::Boolean:
     case Id::Kind::Signed:
@@ -185,67 +187,85 @@ Id NSKeyedUnarchiver::decodeSlot(const Id& slot, const std::vector<const ClassDe
     case Id::Kind::String:
     case Id::Kind::Data:
     case Id::Kind::Date:
-        return check(*classOfValue(slot)) ? slot : Id();
-    case Id::Kind::Array: {
-        if (!check(ValueClass::array()))
-            return {};
-        std::vector<Id> items;
-        items.reserve(slot.array()->count());
-        for (const Id& item : *slot.array()) {
-            Id value = decodeSlot(item, classes, key, depth + 1);
-            if (value.isNil()) {
-                failWithError("the keyed archive is malformed: a collection holds nil");
-                return {};
-            }
-            items.push_back(std::move(value));
-        }
-        return Array(std::move(items));
-    }
-    case Id::Kind::Dictionary: {
-        const Dictionary& dict = *slot.dictionary();
-        if (dict.count() != 1 || !dict.entries().front().first.isString())
-            break;
-        const String& tag = *dict.entries().front().first.string();
-        const Id& payload = dict.entries().front().second;
-        if (tag == String("$ref")) {
-            if (!payload.isNumber() || payload.isBoolean())
-                break;
-            return decodeObjectAt(payload.integerValue(), classes, key, depth);
-        }
-        if (tag == String("$uint")) {
-            if (!payload.isNumber() || payload.isBoolean() || payload.kind() == Id::Kind::Floating)
-                break;
-            if (!check(ValueClass::number()))
-                return {};
-            return Id::number(static_cast<std::uint64_t>(payload.integerValue()));
-        }
-        if (tag == String("$null"))
-            return check(ValueClass::null()) ? Id::null() : Id();
-        if (tag == String("$dict")) {
-            const Array* pairs = payload.array();
-            if (!pairs || pairs->count() % 2 != 0)
-                break;
-            if (!check(ValueClass::dictionary()))
-                return {};
-            Dictionary result;
-            for (std::size_t i = 0; i < pairs->count(); i += 2) {
-                Id k = decodeSlot((*pairs)[i], classes, key, depth + 1);
-                Id v = error_ ? Id() : decodeSlot((*pairs)[i + 1], classes, key, depth + 1);
-                if (k.isNil() || v.isNil()) {
-                    failWithError("the keyed archive is malformed: a collection holds nil");
-                    return {};
-                }
-                result.setObject(v, k);
-            }
-            return result;
-        }
+        return admits(*classOfValue(slot), classes, key) ? slot : Id();
+    case Id::Kind::Array:
+        return decodeArray(*slot.array(), classes, key, depth);
+    case Id::Kind::Dictionary:
+        if (auto decoded = decodeTagged(*slot.dictionary(), classes, key, depth))
+            return *decoded;
         break;
-    }
     default:
         break;
     }
     failWithError(String::format("the keyed archive is malformed: unreadable value for key '%s'", key.utf8().c_str()));
     return {};
+}
+
+Id NSKeyedUnarchiver::decodeArray(const Array& array, const std::vector<const ClassDescriptor*>* classes,
+                                  const String& key, int depth)
+{
+    if (!admits(ValueClass::array(), classes, key))
+        return {};
+    std::vector<Id> items;
+    items.reserve(array.count());
+    for (const Id& item : array) {
+        Id value = decodeSlot(item, classes, key, depth + 1);
+        if (value.isNil()) {
+            failWithError("the keyed archive is malformed: a collection holds nil");
+            return {};
+        }
+        items.push_back(std::move(value));
+    }
+    return Array(std::move(items));
+}
+
+std::optional<Id> NSKeyedUnarchiver::decodeTagged(const Dictionary& slot,
+                                                  const std::vector<const ClassDescriptor*>* classes, const String& key,
+                                                  int depth)
+{
+    if (slot.count() != 1 || !slot.entries().front().first.isString())
+        return std::nullopt;
+    const String& tag = *slot.entries().front().first.string();
+    const Id& payload = slot.entries().front().second;
+    if (tag == String("$ref")) {
+        if (!payload.isNumber() || payload.isBoolean())
+            return std::nullopt;
+        return decodeObjectAt(payload.integerValue(), classes, key, depth);
+    }
+    if (tag == String("$uint")) {
+        if (!payload.isNumber() || payload.isBoolean() || payload.kind() == Id::Kind::Floating)
+            return std::nullopt;
+        if (!admits(ValueClass::number(), classes, key))
+            return Id();
+        return Id::number(static_cast<std::uint64_t>(payload.integerValue()));
+    }
+    if (tag == String("$null"))
+        return admits(ValueClass::null(), classes, key) ? Id::null() : Id();
+    if (tag == String("$dict")) {
+        const Array* pairs = payload.array();
+        if (!pairs || pairs->count() % 2 != 0)
+            return std::nullopt;
+        return decodeDictionary(*pairs, classes, key, depth);
+    }
+    return std::nullopt;
+}
+
+Id NSKeyedUnarchiver::decodeDictionary(const Array& pairs, const std::vector<const ClassDescriptor*>* classes,
+                                       const String& key, int depth)
+{
+    if (!admits(ValueClass::dictionary(), classes, key))
+        return {};
+    Dictionary result;
+    for (std::size_t i = 0; i < pairs.count(); i += 2) {
+        Id k = decodeSlot(pairs[i], classes, key, depth + 1);
+        Id v = error_ ? Id() : decodeSlot(pairs[i + 1], classes, key, depth + 1);
+        if (k.isNil() || v.isNil()) {
+            failWithError("the keyed archive is malformed: a collection holds nil");
+            return {};
+        }
+        result.setObject(v, k);
+    }
+    return result;
 }
 
 Id NSKeyedUnarchiver::decodeObjectAt(std::int64_t index, const std::vector<const ClassDescriptor*>* classes,
@@ -260,12 +280,8 @@ Id NSKeyedUnarchiver::decodeObjectAt(std::int64_t index, const std::vector<const
     switch (states_[i]) {
     case ObjectState::Decoded: {
         const Id& object = decoded_[i];
-        if (object.isNil())
+        if (object.isNil() || !admits(*classOfValue(object), classes, key))
             return {};
-        if (classes && !allowed(*classOfValue(object), *classes)) {
-            failClass(classOfValue(object)->name(), key, *classes);
-            return {};
-        }
         return object;
     }
     case ObjectState::Decoding:
@@ -277,68 +293,89 @@ Id NSKeyedUnarchiver::decodeObjectAt(std::int64_t index, const std::vector<const
         break;
     }
 
-    const Dictionary* object = objects_[i].dictionary();
-    Id classValue = object ? object->objectForKey("$class") : Id();
-    Id fieldsValue = object ? object->objectForKey("$fields") : Id();
-    const String* className = classValue.string();
-    const Dictionary* fields = fieldsValue.dictionary();
-    if (!className || !fields) {
-        failWithError(String::format("the keyed archive is malformed: object %zu has no class or fields", i));
-        states_[i] = ObjectState::Failed;
-        return {};
-    }
-    auto entry = NSCoder::classNamed(*className);
-    if (!entry || !entry->factory) {
-        failWithError(String::format("cannot decode object of class (%s) for key (%s); the class is not registered "
-                                     "for decoding",
-                                     className->utf8().c_str(), key.utf8().c_str()));
-        states_[i] = ObjectState::Failed;
-        return {};
-    }
-    if (classes) {
-        if (!allowed(*entry->descriptor, *classes)) {
-            failClass(*className, key, *classes);
-            states_[i] = ObjectState::Failed;
-            return {};
-        }
-        if (!entry->supportsSecureCoding) {
-            failWithError(String::format("cannot decode object of class (%s) for key (%s): the class does not adopt "
-                                         "NSSecureCoding, which this decode requires",
-                                         className->utf8().c_str(), key.utf8().c_str()));
-            states_[i] = ObjectState::Failed;
-            return {};
-        }
-    }
-
+    // A reference back to an object while it is being made is a cycle.
     states_[i] = ObjectState::Decoding;
-    fields_.push_back(*fields);
-    allowedStack_.push_back(classes);
-    int savedDepth = depth_;
-    depth_ = depth + 1;
-    std::shared_ptr<NSObject> made;
-    try {
-        made = entry->factory(*this);
-    } catch (const NSException& exception) {
-        failWithError(String::format("decoding an object of class %s raised %s: %s", className->utf8().c_str(),
-                                     exception.name().utf8().c_str(), exception.reason().utf8().c_str()));
-    }
-    depth_ = savedDepth;
-    allowedStack_.pop_back();
-    fields_.pop_back();
-
+    Id result = decodeNewObject(i, classes, key, depth);
     if (error_) {
-        states_[i] = ObjectState::Failed;
-        return {};
-    }
-    Id result(made);
-    if (!result.isNil() && classes && !allowed(made->classDescriptor(), *classes)) {
-        failClass(made->className(), key, *classes);
         states_[i] = ObjectState::Failed;
         return {};
     }
     states_[i] = ObjectState::Decoded;
     decoded_[i] = result;
     return result;
+}
+
+Id NSKeyedUnarchiver::decodeNewObject(std::size_t index, const std::vector<const ClassDescriptor*>* classes,
+                                      const String& key, int depth)
+{
+    const Dictionary* object = objects_[index].dictionary();
+    Id classValue = object ? object->objectForKey("$class") : Id();
+    Id fieldsValue = object ? object->objectForKey("$fields") : Id();
+    const String* className = classValue.string();
+    const Dictionary* fields = fieldsValue.dictionary();
+    if (!className || !fields) {
+        failWithError(String::format("the keyed archive is malformed: object %zu has no class or fields", index));
+        return {};
+    }
+    auto entry = decodableClass(*className, classes, key);
+    if (!entry)
+        return {};
+    std::shared_ptr<NSObject> made = makeObject(*entry, *className, *fields, classes, depth);
+    if (error_)
+        return {};
+    Id result(made);
+    if (!result.isNil() && classes && !allowed(made->classDescriptor(), *classes)) {
+        failClass(made->className(), key, *classes);
+        return {};
+    }
+    return result;
+}
+
+std::optional<NSCoder::ClassEntry> NSKeyedUnarchiver::decodableClass(const String& className,
+                                                                     const std::vector<const ClassDescriptor*>* classes,
+                                                                     const String& key)
+{
+    auto entry = NSCoder::classNamed(className);
+    if (!entry || !entry->factory) {
+        failWithError(String::format("cannot decode object of class (%s) for key (%s); the class is not registered "
+                                     "for decoding",
+                                     className.utf8().c_str(), key.utf8().c_str()));
+        return std::nullopt;
+    }
+    if (classes) {
+        if (!allowed(*entry->descriptor, *classes)) {
+            failClass(className, key, *classes);
+            return std::nullopt;
+        }
+        if (!entry->supportsSecureCoding) {
+            failWithError(String::format("cannot decode object of class (%s) for key (%s): the class does not adopt "
+                                         "NSSecureCoding, which this decode requires",
+                                         className.utf8().c_str(), key.utf8().c_str()));
+            return std::nullopt;
+        }
+    }
+    return entry;
+}
+
+std::shared_ptr<NSObject> NSKeyedUnarchiver::makeObject(const ClassEntry& entry, const String& className,
+                                                        const Dictionary& fields,
+                                                        const std::vector<const ClassDescriptor*>* classes, int depth)
+{
+    fields_.push_back(fields);
+    allowedStack_.push_back(classes);
+    int savedDepth = depth_;
+    depth_ = depth + 1;
+    std::shared_ptr<NSObject> made;
+    try {
+        made = entry.factory(*this);
+    } catch (const NSException& exception) {
+        failWithError(String::format("decoding an object of class %s raised %s: %s", className.utf8().c_str(),
+                                     exception.name().utf8().c_str(), exception.reason().utf8().c_str()));
+    }
+    depth_ = savedDepth;
+    allowedStack_.pop_back();
+    fields_.pop_back();
+    return made;
 }
 
 bool NSKeyedUnarchiver::decodeBoolForKey(const String& key)

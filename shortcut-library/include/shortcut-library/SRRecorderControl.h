@@ -6,10 +6,10 @@
 #include "appkit/NSViewToolTipOwner.h"
 #include "foundation/Id.h"
 #include "foundation/String.h"
+#include "shortcut-library/SRRecorderControlButtonTracker.h"
 #include "shortcut-library/SRRecorderControlStyling.h"
 #include "shortcut-library/SRShortcut.h"
 
-#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,16 +19,7 @@ class NSBezierPath;
 class NSInvocation;
 class NSLayoutConstraint;
 class NSNotification;
-class NSTrackingArea;
 class SRRecorderControl;
-
-// The button of a recorder that the mouse is pressing.
-using SRRecorderControlButtonTag = NSUInteger;
-inline constexpr SRRecorderControlButtonTag SRRecorderControlButtonTagCancel = 0;
-inline constexpr SRRecorderControlButtonTag SRRecorderControlButtonTagClear = 1;
-inline constexpr SRRecorderControlButtonTag SRRecorderControlButtonTagMain = 2;
-inline constexpr SRRecorderControlButtonTag SRRecorderControlButtonTagNone =
-    std::numeric_limits<SRRecorderControlButtonTag>::max();
 
 // What a recorder asks and tells the one who decides what may be recorded.
 // Every method is optional. A method that an older name stood for falls back
@@ -206,15 +197,15 @@ public:
     NSEventModifierFlags lastSeenModifierFlags() const { return lastSeenModifierFlags_; }
 
     // The button being pressed, and whether the pointer is over it.
-    SRRecorderControlButtonTag mouseTrackingButtonTag() const { return mouseTrackingButtonTag_; }
-    bool isMainButtonHighlighted() const;
-    bool isCancelButtonHighlighted() const;
-    bool isClearButtonHighlighted() const;
+    SRRecorderControlButtonTag mouseTrackingButtonTag() const { return buttonTracker_.pressedButton(); }
+    bool isMainButtonHighlighted() const { return buttonTracker_.isHighlighted(SRRecorderControlButtonTagMain); }
+    bool isCancelButtonHighlighted() const { return buttonTracker_.isHighlighted(SRRecorderControlButtonTagCancel); }
+    bool isClearButtonHighlighted() const { return buttonTracker_.isHighlighted(SRRecorderControlButtonTagClear); }
     bool isHighlighted() const { return isMainButtonHighlighted(); }
     // Where the buttons react, in the control's coordinates (zero when the
     // style has no guide for them).
-    NSRect cancelButtonRect() const;
-    NSRect clearButtonRect() const;
+    NSRect cancelButtonRect() const { return buttonTracker_.areaOf(SRRecorderControlButtonTagCancel); }
+    NSRect clearButtonRect() const { return buttonTracker_.areaOf(SRRecorderControlButtonTagClear); }
 
     // --- Events and the responder chain ---
 
@@ -343,11 +334,11 @@ protected:
     void updateToolTip();
 
 private:
+    // The tracker finds the buttons through the style's guides; it reads
+    // the style attached (style_), never making the default one.
+    friend class detail::SRRecorderControlButtonTracker;
+
     // Recording's parts (SRRecorderControlRecording.cpp).
-    void addButtonArea(NSRect rect, std::shared_ptr<NSTrackingArea>& area, NSToolTipTag& toolTipTag);
-    NSRect areaForButton(SRRecorderControlButtonTag tag) const;
-    void redisplayButton(SRRecorderControlButtonTag tag);
-    NSPoint pointerLocation() const;
     void offerModifierFlagsOnlyChord();
     void postRecordingAccessibilityNotifications();
     void observeWindow(const std::shared_ptr<NSWindow>& window);
@@ -363,12 +354,8 @@ private:
 
     bool isCompatibilityModeEnabled_ = false;
     std::shared_ptr<SRRecorderControlStyling> style_;
-    std::shared_ptr<NSTrackingArea> mainButtonTrackingArea_;
-    std::shared_ptr<NSTrackingArea> cancelButtonTrackingArea_;
-    std::shared_ptr<NSTrackingArea> clearButtonTrackingArea_;
-    SRRecorderControlButtonTag mouseTrackingButtonTag_ = SRRecorderControlButtonTagNone;
-    NSToolTipTag cancelButtonToolTipTag_ = std::numeric_limits<NSToolTipTag>::max();
-    NSToolTipTag clearButtonToolTipTag_ = std::numeric_limits<NSToolTipTag>::max();
+    // The three buttons' tracking areas, tool tips and the press under way.
+    detail::SRRecorderControlButtonTracker buttonTracker_{*this};
     std::shared_ptr<SRShortcut> objectValue_;
     NSEventModifierFlags lastSeenModifierFlags_ = 0;
     bool isLazilyInitializingStyle_ = false;

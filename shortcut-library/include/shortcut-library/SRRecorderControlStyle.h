@@ -77,7 +77,8 @@ public:
     // isn't attached is an assertion failure.
     void prepareForRemoval() override;
     std::shared_ptr<SRRecorderControl> recorderControl() const { return recorderControl_.lock(); }
-    // Adds the guides and makes the constraints; attaching calls it.
+    // Adds the guides and makes the constraints of the four sets, row by
+    // row of kConstraintRows; attaching calls it.
     void addConstraints();
 
     // --- The environment ---
@@ -145,8 +146,13 @@ protected:
     bool automaticallyNotifiesObserversForKey(const String& key) const override;
 
 private:
+    struct ConstraintRow;
+    static const ConstraintRow kConstraintRows[];
+
     // The seven guides, in the order they are added to the control.
     std::array<std::shared_ptr<NSLayoutGuide>, 7> guides() const;
+    std::shared_ptr<NSLayoutConstraint> makeConstraint(const ConstraintRow& row,
+                                                       const std::shared_ptr<SRRecorderControl>& control) const;
     void updateEffectiveComponents();
     void loadImages();
     void applyMetrics();

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSException.h"
+#include "storyboard/NibDocument.h"
 #include "storyboard/StoryboardDocument.h"
 #include "storyboard/StoryboardInstantiation.h"
 

@@ -10,6 +10,7 @@
 #include "storyboard/StoryboardDocument.h"
 #include "storyboard/StoryboardInstantiation.h"
 #include "storyboard/StoryboardSegueTable.h"
+#include "storyboard/StoryboardSegueTemplate.h"
 
 #include <fstream>
 #include <iterator>

@@ -35,6 +35,27 @@ namespace {
 
 constexpr NSAutoresizingMaskOptions kFillSuperview = NSViewWidthSizable | NSViewHeightSizable;
 
+// The objects described inside `object`, in the order they are made and
+// connected: subviews, document view, menu items, submenu, a controller's
+// view and window, then its embedded controllers.
+template <typename Visit> void forEachNested(const StoryboardObject& object, Visit visit)
+{
+    for (const auto& subview : object.subviews)
+        visit(*subview);
+    if (object.documentView)
+        visit(*object.documentView);
+    for (const auto& item : object.items)
+        visit(*item);
+    for (const auto* nested : {object.submenu.get(), object.view.get(), object.window.get()})
+        if (nested)
+            visit(*nested);
+    for (const auto& child : object.children)
+        if (child.object)
+            visit(*child.object);
+    if (object.contentViewController && object.contentViewController->object)
+        visit(*object.contentViewController->object);
+}
+
 }  // namespace
 
 StoryboardInstantiation::StoryboardInstantiation(std::shared_ptr<NSStoryboard> storyboard,
@@ -155,20 +176,7 @@ std::shared_ptr<NSObject> StoryboardInstantiation::make(const StoryboardObject& 
     if (!object.id.empty())
         byIdentifier_[object.id] = made;
 
-    for (const auto& subview : object.subviews)
-        make(*subview);
-    if (object.documentView)
-        make(*object.documentView);
-    for (const auto& item : object.items)
-        make(*item);
-    for (const auto* nested : {object.submenu.get(), object.view.get(), object.window.get()})
-        if (nested)
-            make(*nested);
-    for (const auto& child : object.children)
-        if (child.object)
-            make(*child.object);
-    if (object.contentViewController && object.contentViewController->object)
-        make(*object.contentViewController->object);
+    forEachNested(object, [this](const StoryboardObject& nested) { make(nested); });
     return made;
 }
 
@@ -199,75 +207,23 @@ std::shared_ptr<NSObject> StoryboardInstantiation::embedded(const StoryboardRefe
 void StoryboardInstantiation::connect(const StoryboardObject& object)
 {
     auto made = byTemplate_.at(&object);
-
-    if (auto view = std::dynamic_pointer_cast<NSView>(made)) {
-        if (object.frame)
-            view->setFrame(*object.frame);
-        if (object.autoresizingMask)
-            view->setAutoresizingMask(*object.autoresizingMask);
-        for (const auto& subview : object.subviews)
-            view->addSubview(std::static_pointer_cast<NSView>(byTemplate_.at(subview.get())));
-        if (object.documentView)
-            std::static_pointer_cast<NSScrollView>(view)->setDocumentView(
-                std::static_pointer_cast<NSView>(byTemplate_.at(object.documentView.get())));
-        for (const auto& constraint : object.constraints)
-            constraints_.push_back(&constraint);
-    }
-    if (auto window = std::dynamic_pointer_cast<NSWindow>(made)) {
-        if (object.styleMask)
-            window->setStyleMask(*object.styleMask);
-        if (object.frame)
-            window->setFrame(*object.frame, false);
-        if (!object.delegate.empty()) {
-            auto delegate = std::dynamic_pointer_cast<NSWindowDelegate>(resolve(object.delegate, object.path));
-            if (!delegate)
-                fail(object.path + ".delegate", "the object is no window delegate");
-            window->setDelegate(delegate);
-        }
-    }
-    if (auto popover = std::dynamic_pointer_cast<NSPopover>(made); popover && !object.delegate.empty()) {
-        auto delegate = std::dynamic_pointer_cast<NSPopoverDelegate>(resolve(object.delegate, object.path));
-        if (!delegate)
-            fail(object.path + ".delegate", "the object is no popover delegate");
-        popover->setDelegate(delegate);
-    }
+    if (auto view = std::dynamic_pointer_cast<NSView>(made))
+        connectView(object, *view);
+    if (auto window = std::dynamic_pointer_cast<NSWindow>(made))
+        connectWindow(object, *window);
+    if (auto popover = std::dynamic_pointer_cast<NSPopover>(made); popover && !object.delegate.empty())
+        popover->setDelegate(delegateOf<NSPopoverDelegate>(object, "popover"));
     if (auto menu = std::dynamic_pointer_cast<NSMenu>(made))
         for (const auto& item : object.items)
-            menu->addItem(std::static_pointer_cast<NSMenuItem>(byTemplate_.at(item.get())));
-    if (auto item = std::dynamic_pointer_cast<NSMenuItem>(made)) {
-        if (object.keyEquivalent)
-            item->setKeyEquivalent(*object.keyEquivalent);
-        if (object.keyEquivalentModifierMask)
-            item->setKeyEquivalentModifierMask(*object.keyEquivalentModifierMask);
-        if (object.submenu)
-            item->setSubmenu(std::static_pointer_cast<NSMenu>(byTemplate_.at(object.submenu.get())));
-    }
+            menu->addItem(madeFrom<NSMenuItem>(*item));
+    if (auto item = std::dynamic_pointer_cast<NSMenuItem>(made))
+        connectMenuItem(object, *item);
 
-    for (const auto& [key, value] : object.properties)
-        made->setValueForKey(value, key);
-    for (const auto& [key, target] : object.outlets)
-        made->setValueForKey(Id(resolve(target, object.path + ".outlets." + key.utf8())), key);
-
-    if (object.action) {
-        Id target;
-        if (!object.action->target.empty())
-            target = Id(resolve(object.action->target, object.path + ".action.target"));
-        if (auto control = std::dynamic_pointer_cast<NSControl>(made)) {
-            control->setTarget(target);
-            control->setAction(object.action->selector);
-        } else if (auto item = std::dynamic_pointer_cast<NSMenuItem>(made)) {
-            item->setTarget(target);
-            item->setAction(object.action->selector);
-        }
-    }
-
-    for (const auto& binding : object.bindings) {
-        std::string path = object.path + ".bindings." + binding.binding.utf8();
-        Id name = binding.options.objectForKey(NSValueTransformerNameBindingOption);
-        if (name.string() && !NSValueTransformer::valueTransformerForName(*name.string()))
-            fail(path, "no value transformer named '" + name.string()->utf8() + "'");
-        made->bind(binding.binding, Id(resolve(binding.to, path)), binding.keyPath, binding.options);
-    }
+    setKeys(object, *made);
+    if (object.action)
+        connectAction(object, made);
+    for (const auto& binding : object.bindings)
+        bind(object, binding, *made);
 
     if (std::dynamic_pointer_cast<NSViewController>(made))
         connectViewController(object, made);
@@ -276,20 +232,86 @@ void StoryboardInstantiation::connect(const StoryboardObject& object)
     if (!object.segues.empty())
         StoryboardSegueTable::shared().add(made, storyboard_, object);
 
+    forEachNested(object, [this](const StoryboardObject& nested) { connect(nested); });
+}
+
+template <class T> std::shared_ptr<T> StoryboardInstantiation::madeFrom(const StoryboardObject& object) const
+{
+    return std::static_pointer_cast<T>(byTemplate_.at(&object));
+}
+
+template <class Delegate>
+std::shared_ptr<Delegate> StoryboardInstantiation::delegateOf(const StoryboardObject& object, const char* kind) const
+{
+    auto delegate = std::dynamic_pointer_cast<Delegate>(resolve(object.delegate, object.path));
+    if (!delegate)
+        fail(object.path + ".delegate", std::string("the object is no ") + kind + " delegate");
+    return delegate;
+}
+
+void StoryboardInstantiation::connectView(const StoryboardObject& object, NSView& view)
+{
+    if (object.frame)
+        view.setFrame(*object.frame);
+    if (object.autoresizingMask)
+        view.setAutoresizingMask(*object.autoresizingMask);
     for (const auto& subview : object.subviews)
-        connect(*subview);
+        view.addSubview(madeFrom<NSView>(*subview));
     if (object.documentView)
-        connect(*object.documentView);
-    for (const auto& item : object.items)
-        connect(*item);
-    for (const auto* nested : {object.submenu.get(), object.view.get(), object.window.get()})
-        if (nested)
-            connect(*nested);
-    for (const auto& child : object.children)
-        if (child.object)
-            connect(*child.object);
-    if (object.contentViewController && object.contentViewController->object)
-        connect(*object.contentViewController->object);
+        static_cast<NSScrollView&>(view).setDocumentView(madeFrom<NSView>(*object.documentView));
+    for (const auto& constraint : object.constraints)
+        constraints_.push_back(&constraint);
+}
+
+void StoryboardInstantiation::connectWindow(const StoryboardObject& object, NSWindow& window)
+{
+    if (object.styleMask)
+        window.setStyleMask(*object.styleMask);
+    if (object.frame)
+        window.setFrame(*object.frame, false);
+    if (!object.delegate.empty())
+        window.setDelegate(delegateOf<NSWindowDelegate>(object, "window"));
+}
+
+void StoryboardInstantiation::connectMenuItem(const StoryboardObject& object, NSMenuItem& item)
+{
+    if (object.keyEquivalent)
+        item.setKeyEquivalent(*object.keyEquivalent);
+    if (object.keyEquivalentModifierMask)
+        item.setKeyEquivalentModifierMask(*object.keyEquivalentModifierMask);
+    if (object.submenu)
+        item.setSubmenu(madeFrom<NSMenu>(*object.submenu));
+}
+
+void StoryboardInstantiation::setKeys(const StoryboardObject& object, NSObject& made)
+{
+    for (const auto& [key, value] : object.properties)
+        made.setValueForKey(value, key);
+    for (const auto& [key, target] : object.outlets)
+        made.setValueForKey(Id(resolve(target, object.path + ".outlets." + key.utf8())), key);
+}
+
+void StoryboardInstantiation::connectAction(const StoryboardObject& object, const std::shared_ptr<NSObject>& made)
+{
+    Id target;
+    if (!object.action->target.empty())
+        target = Id(resolve(object.action->target, object.path + ".action.target"));
+    if (auto control = std::dynamic_pointer_cast<NSControl>(made)) {
+        control->setTarget(target);
+        control->setAction(object.action->selector);
+    } else if (auto item = std::dynamic_pointer_cast<NSMenuItem>(made)) {
+        item->setTarget(target);
+        item->setAction(object.action->selector);
+    }
+}
+
+void StoryboardInstantiation::bind(const StoryboardObject& object, const StoryboardBinding& binding, NSObject& made)
+{
+    std::string path = object.path + ".bindings." + binding.binding.utf8();
+    Id name = binding.options.objectForKey(NSValueTransformerNameBindingOption);
+    if (name.string() && !NSValueTransformer::valueTransformerForName(*name.string()))
+        fail(path, "no value transformer named '" + name.string()->utf8() + "'");
+    made.bind(binding.binding, Id(resolve(binding.to, path)), binding.keyPath, binding.options);
 }
 
 void StoryboardInstantiation::connectViewController(const StoryboardObject& object,

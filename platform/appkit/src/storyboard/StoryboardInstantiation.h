@@ -3,7 +3,13 @@
 #include "foundation/Id.h"
 #include "foundation/NSObject.h"
 #include "foundation/String.h"
+#include "storyboard/NibDocument.h"
+#include "storyboard/StoryboardBinding.h"
+#include "storyboard/StoryboardConstraint.h"
 #include "storyboard/StoryboardDocument.h"
+#include "storyboard/StoryboardObject.h"
+#include "storyboard/StoryboardReference.h"
+#include "storyboard/StoryboardScene.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +18,10 @@
 #include <vector>
 
 class NSApplication;
+class NSMenuItem;
 class NSStoryboard;
+class NSView;
+class NSWindow;
 
 namespace detail {
 
@@ -39,6 +48,19 @@ public:
 private:
     std::shared_ptr<NSObject> make(const StoryboardObject& object);
     void connect(const StoryboardObject& object);
+    // The framework objects' own connections.
+    void connectView(const StoryboardObject& object, NSView& view);
+    void connectWindow(const StoryboardObject& object, NSWindow& window);
+    void connectMenuItem(const StoryboardObject& object, NSMenuItem& item);
+    // Properties and outlets, by key-value coding.
+    void setKeys(const StoryboardObject& object, NSObject& made);
+    void connectAction(const StoryboardObject& object, const std::shared_ptr<NSObject>& made);
+    void bind(const StoryboardObject& object, const StoryboardBinding& binding, NSObject& made);
+    // What was made from `object`, as the class the description checked.
+    template <class T> std::shared_ptr<T> madeFrom(const StoryboardObject& object) const;
+    // The object's delegate, which must adopt the `kind` of delegate protocol.
+    template <class Delegate>
+    std::shared_ptr<Delegate> delegateOf(const StoryboardObject& object, const char* kind) const;
     std::shared_ptr<NSObject> resolve(const String& reference, const std::string& path) const;
     std::shared_ptr<NSObject> embedded(const StoryboardReference& reference, const std::string& path);
     void connectViewController(const StoryboardObject& object, const std::shared_ptr<NSObject>& made);

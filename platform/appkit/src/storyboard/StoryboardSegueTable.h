@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/NSObject.h"
-#include "storyboard/StoryboardDocument.h"
+#include "storyboard/StoryboardObject.h"
 
 #include <memory>
 #include <mutex>

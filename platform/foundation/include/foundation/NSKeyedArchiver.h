@@ -58,7 +58,19 @@ protected:
     const char* coderClassName() const override { return "NSKeyedArchiver"; }
 
 private:
+    // What the archive holds for the value: a slot (see above), or nil with
+    // the error set.
     Id slotForValue(const Id& value, int depth);
+    Id slotForArray(const Array& array, int depth);
+    Id slotForDictionary(const Dictionary& dictionary, int depth);
+    // A reference to the object, archived on first sight.
+    Id slotForObject(const NSObject& object, int depth);
+    // The object as NSCoding, or nullptr with the error set when it can't
+    // be archived (secure coding asks for NSSecureCoding).
+    const NSCoding* archivableCoding(const NSObject& object);
+    // Encodes the object's fields into a new entry of "$objects".
+    Id archiveNewObject(const NSObject& object, const NSCoding& coding, int depth);
+    static Id referenceSlot(std::size_t index);
     void setField(const String& key, Id slot);
 
     bool requiresSecureCoding_;

@@ -57,10 +57,30 @@ private:
     enum class ObjectState : std::uint8_t { NotDecoded, Decoding, Decoded, Failed };
 
     Id rawField(const String& key) const;
-    // `classes` nullptr: no restriction.
+    // `classes` nullptr: no restriction. Each answers nil, with the error
+    // set, for what the archive or the classes don't allow.
     Id decodeSlot(const Id& slot, const std::vector<const ClassDescriptor*>* classes, const String& key, int depth);
+    Id decodeArray(const Array& array, const std::vector<const ClassDescriptor*>* classes, const String& key,
+                   int depth);
+    // A one-key dictionary: "$ref", "$uint", "$null" or "$dict"; nullopt for
+    // one the archiver never writes.
+    std::optional<Id> decodeTagged(const Dictionary& slot, const std::vector<const ClassDescriptor*>* classes,
+                                   const String& key, int depth);
+    Id decodeDictionary(const Array& pairs, const std::vector<const ClassDescriptor*>* classes, const String& key,
+                        int depth);
+    // The archived object at `index`, made once and then shared.
     Id decodeObjectAt(std::int64_t index, const std::vector<const ClassDescriptor*>* classes, const String& key,
                       int depth);
+    Id decodeNewObject(std::size_t index, const std::vector<const ClassDescriptor*>* classes, const String& key,
+                       int depth);
+    // The registered class of that name, when this decode may make it.
+    std::optional<ClassEntry> decodableClass(const String& className,
+                                             const std::vector<const ClassDescriptor*>* classes, const String& key);
+    // Runs the class's factory over the archived fields.
+    std::shared_ptr<NSObject> makeObject(const ClassEntry& entry, const String& className, const Dictionary& fields,
+                                         const std::vector<const ClassDescriptor*>* classes, int depth);
+    // True when `classes` allow the class (or there are none); else fails.
+    bool admits(const ClassDescriptor& cls, const std::vector<const ClassDescriptor*>* classes, const String& key);
     Id decodeRestricted(const std::vector<const ClassDescriptor*>* classes, const String& key);
     bool allowed(const ClassDescriptor& cls, const std::vector<const ClassDescriptor*>& classes) const;
     void failClass(const String& className, const String& key, const std::vector<const ClassDescriptor*>& classes);
