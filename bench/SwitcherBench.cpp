@@ -2,8 +2,10 @@
 // records the frontmost application, the inactive state activates the
 // program, the main scene is made from the storyboard (window, navigation
 // controller, main list, background panel), and the window is shown and
-// made key. The desktop runs 50 applications. The second benchmark goes on
-// to what the user sees: the window laid out and drawn into its backing
+// made key. The argument is how many applications the desktop runs (50 to
+// 4,000), each with a window; the cost is to grow no faster than their
+// count, and the complexity fit says how it grows. The second benchmark goes
+// on to what the user sees: the window laid out and drawn into its backing
 // image at the screen's scale of 2, as a snapshot shows it.
 
 #include "Kestrova/MainWindowController.h"
@@ -16,11 +18,11 @@
 
 namespace {
 
-simulation::DesktopState fiftyApplications()
+simulation::DesktopState applications(int count)
 {
     simulation::DesktopState state;
     state.applications.push_back(kestrovaProcess());
-    for (int i = 1; i < 50; ++i) {
+    for (int i = 1; i < count; ++i) {
         std::string name = "Application " + std::to_string(i);
         simulation::SimulatedApplication application{.pid = 100 + i,
                                                      .bundleIdentifier = String("com.example.app" + std::to_string(i)),
@@ -32,13 +34,21 @@ simulation::DesktopState fiftyApplications()
     return state;
 }
 
+// How many applications run, and how the time is fitted to their count.
+void runningCounts(benchmark::internal::Benchmark* benchmark)
+{
+    for (int count : {50, 1000, 2000, 4000})
+        benchmark->Arg(count);
+    benchmark->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+}
+
 void BM_GlobalShortcutToShownMainWindow(benchmark::State& state)
 {
     if (!LaunchedProgram::bundleIsBuilt()) {
         state.SkipWithError("build the Kestrova target first: its bundle holds the storyboard");
         return;
     }
-    LaunchedProgram program(fiftyApplications(), "kestrova-switcher-bench");
+    LaunchedProgram program(applications(static_cast<int>(state.range(0))), "kestrova-switcher-bench");
 
     for (auto _ : state) {
         program.pressGlobalShortcut();
@@ -54,9 +64,10 @@ void BM_GlobalShortcutToShownMainWindow(benchmark::State& state)
         program.drain();
         state.ResumeTiming();
     }
+    state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_GlobalShortcutToShownMainWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlobalShortcutToShownMainWindow)->Apply(runningCounts);
 
 void BM_GlobalShortcutToDrawnMainWindow(benchmark::State& state)
 {
@@ -64,7 +75,7 @@ void BM_GlobalShortcutToDrawnMainWindow(benchmark::State& state)
         state.SkipWithError("build the Kestrova target first: its bundle holds the storyboard");
         return;
     }
-    LaunchedProgram program(fiftyApplications(), "kestrova-switcher-drawn-bench");
+    LaunchedProgram program(applications(static_cast<int>(state.range(0))), "kestrova-switcher-drawn-bench");
     auto backOut = [&] {
         program.desktop().activate(101);
         program.drain();
@@ -106,8 +117,9 @@ void BM_GlobalShortcutToDrawnMainWindow(benchmark::State& state)
             break;
         }
     }
+    state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_GlobalShortcutToDrawnMainWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlobalShortcutToDrawnMainWindow)->Apply(runningCounts);
 
 }  // namespace
