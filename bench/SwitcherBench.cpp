@@ -2,10 +2,12 @@
 // records the frontmost application, the inactive state activates the
 // program, the main scene is made from the storyboard (window, navigation
 // controller, main list, background panel), and the window is shown and
-// made key. The desktop runs 50 applications. The second benchmark goes on
-// to what the user sees: the window laid out and drawn into its backing
+// made key. The argument is how many applications the desktop runs (50 to
+// 4,000), each with a window; the cost is to grow no faster than their
+// count, and the complexity fit says how it grows. The second benchmark goes
+// on to what the user sees: the window laid out and drawn into its backing
 // image at the screen's scale of 2, as a snapshot shows it. The third times
-// a Down arrow that scrolls the open list by a row.
+// a Down arrow that scrolls the open list of 50 applications by a row.
 
 #include "Kestrova/MainWindowController.h"
 #include "LaunchedProgram.h"
@@ -19,11 +21,11 @@
 
 namespace {
 
-simulation::DesktopState fiftyApplications()
+simulation::DesktopState applications(int count)
 {
     simulation::DesktopState state;
     state.applications.push_back(kestrovaProcess());
-    for (int i = 1; i < 50; ++i) {
+    for (int i = 1; i < count; ++i) {
         std::string name = "Application " + std::to_string(i);
         simulation::SimulatedApplication application{.pid = 100 + i,
                                                      .bundleIdentifier = String("com.example.app" + std::to_string(i)),
@@ -35,13 +37,21 @@ simulation::DesktopState fiftyApplications()
     return state;
 }
 
+// How many applications run, and how the time is fitted to their count.
+void runningCounts(benchmark::internal::Benchmark* benchmark)
+{
+    for (int count : {50, 1000, 2000, 4000})
+        benchmark->Arg(count);
+    benchmark->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+}
+
 void BM_GlobalShortcutToShownMainWindow(benchmark::State& state)
 {
     if (!LaunchedProgram::bundleIsBuilt()) {
         state.SkipWithError("build the Kestrova target first: its bundle holds the storyboard");
         return;
     }
-    LaunchedProgram program(fiftyApplications(), "kestrova-switcher-bench");
+    LaunchedProgram program(applications(static_cast<int>(state.range(0))), "kestrova-switcher-bench");
 
     for (auto _ : state) {
         program.pressGlobalShortcut();
@@ -57,9 +67,10 @@ void BM_GlobalShortcutToShownMainWindow(benchmark::State& state)
         program.drain();
         state.ResumeTiming();
     }
+    state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_GlobalShortcutToShownMainWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlobalShortcutToShownMainWindow)->Apply(runningCounts);
 
 void BM_GlobalShortcutToDrawnMainWindow(benchmark::State& state)
 {
@@ -67,7 +78,7 @@ void BM_GlobalShortcutToDrawnMainWindow(benchmark::State& state)
         state.SkipWithError("build the Kestrova target first: its bundle holds the storyboard");
         return;
     }
-    LaunchedProgram program(fiftyApplications(), "kestrova-switcher-drawn-bench");
+    LaunchedProgram program(applications(static_cast<int>(state.range(0))), "kestrova-switcher-drawn-bench");
     auto backOut = [&] {
         program.desktop().activate(101);
         program.drain();
@@ -109,9 +120,10 @@ void BM_GlobalShortcutToDrawnMainWindow(benchmark::State& state)
             break;
         }
     }
+    state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_GlobalShortcutToDrawnMainWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlobalShortcutToDrawnMainWindow)->Apply(runningCounts);
 
 // A Down arrow at the bottom of the list's window: the selection moves, the
 // list scrolls by a row, the tile that left is handed on to the application
@@ -126,7 +138,7 @@ void BM_DownArrowScrollsTheMainList(benchmark::State& state)
     constexpr unsigned short kDown = 125;
     // Down to the fifth tile: from there on each Down scrolls.
     constexpr int kTilesBeforeScrolling = 5;
-    LaunchedProgram program(fiftyApplications(), "kestrova-switcher-scroll-bench");
+    LaunchedProgram program(applications(50), "kestrova-switcher-scroll-bench");
     std::shared_ptr<NSWindow> window;
     std::shared_ptr<NSCollectionView> list;
     auto down = [&] {

@@ -1,9 +1,10 @@
-// Choosing an application with 30 windows in the switcher, to its windows
-// list on screen: the saved window order refreshed through Accessibility,
+// Choosing an application with many windows (the argument: 30 to 5,000) in
+// the switcher, to its windows list on screen: the saved window order refreshed through Accessibility,
 // the "Windows" segue made from the storyboard, the list's scene and rows
 // loaded from their nibs, pushed onto the navigation, laid out and drawn
 // into the main window. The back button takes the list off again between
-// runs, outside the timing.
+// runs, outside the timing. The cost is to grow with the windows no faster
+// than their count: the complexity fit says how it grows.
 
 #include "Kestrova/MainViewController.h"
 #include "Kestrova/MainWindowController.h"
@@ -20,9 +21,8 @@
 namespace {
 
 constexpr pid_t kBrowser = 300;
-constexpr int kWindows = 30;
 
-simulation::DesktopState browserWithThirtyWindows()
+simulation::DesktopState browserWithWindows(int count)
 {
     simulation::DesktopState state;
     state.applications.push_back(kestrovaProcess());
@@ -30,7 +30,7 @@ simulation::DesktopState browserWithThirtyWindows()
         {.pid = 200, .bundleIdentifier = String("com.apple.finder"), .localizedName = String("Finder")});
     simulation::SimulatedApplication browser{
         .pid = kBrowser, .bundleIdentifier = String("com.example.browser"), .localizedName = String("Browser")};
-    for (int i = 0; i < kWindows; ++i)
+    for (int i = 0; i < count; ++i)
         browser.windows.push_back({.number = CGWindowID(3000 + i),
                                    .title = String("Article " + std::to_string(i + 1) + " of the morning's reading")});
     state.applications.push_back(std::move(browser));
@@ -44,7 +44,7 @@ void BM_ChooseApplicationToWindowsListOnScreen(benchmark::State& state)
         state.SkipWithError("build the Kestrova target first: its bundle holds the storyboard and nibs");
         return;
     }
-    LaunchedProgram program(browserWithThirtyWindows(), "kestrova-windows-list-bench");
+    LaunchedProgram program(browserWithWindows(static_cast<int>(state.range(0))), "kestrova-windows-list-bench");
     program.pressGlobalShortcut();
     auto controller = program.delegate().mainWindowController();
     auto window = controller ? controller->window() : nullptr;
@@ -68,7 +68,8 @@ void BM_ChooseApplicationToWindowsListOnScreen(benchmark::State& state)
         window->displayIfNeeded();
         auto windows = std::dynamic_pointer_cast<WindowsViewController>(navigation->childViewControllers().back());
         auto rows = windows ? std::dynamic_pointer_cast<NSCollectionView>(windows->collectionView()) : nullptr;
-        return rows && !rows->visibleItems().empty() ? windows : nullptr;
+        bool listed = rows && !rows->visibleItems().empty() && rows->numberOfItemsInSection(0) == state.range(0);
+        return listed ? windows : nullptr;
     };
     auto back = [&](WindowsViewController& windows) {
         windows.backButtonDidAction(Id());
@@ -90,8 +91,15 @@ void BM_ChooseApplicationToWindowsListOnScreen(benchmark::State& state)
         back(*windows);
         state.ResumeTiming();
     }
+    state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_ChooseApplicationToWindowsListOnScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChooseApplicationToWindowsListOnScreen)
+    ->Apply([](benchmark::internal::Benchmark* benchmark) {
+        for (int count : {30, 100, 300, 1000, 5000})
+            benchmark->Arg(count);
+    })
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

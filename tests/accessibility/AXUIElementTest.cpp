@@ -206,12 +206,42 @@ TEST(AXUIElementTest, PositionAndSizeAreBoxedValues)
         kAXErrorSuccess);
     EXPECT_EQ(AXUIElementSetAttributeValue(element, kAXSizeAttribute, Id(AXValueCreate(kAXValueCGSizeType, &resized))),
               kAXErrorSuccess);
-    EXPECT_EQ(desktop->window(101)->window.frame, CGRectMake(5, 6, 7, 8));
+    EXPECT_EQ(desktop->window(101)->window->frame, CGRectMake(5, 6, 7, 8));
     // A size is no position.
     EXPECT_EQ(
         AXUIElementSetAttributeValue(element, kAXPositionAttribute, Id(AXValueCreate(kAXValueCGSizeType, &resized))),
         kAXErrorIllegalArgument);
     EXPECT_EQ(AXUIElementSetAttributeValue(element, kAXTitleAttribute, Id("renamed")), kAXErrorAttributeUnsupported);
+}
+
+TEST(AXUIElementTest, ReadingAWindowCopiesNoApplication)
+{
+    // Each read looks the window up afresh; an application of thousands of
+    // windows must not be copied for it.
+    ScopedDesktop desktop(state());
+    auto copies = ApplicationCopyCount::total();
+    for (const auto& window : windowsOf(10)) {
+        SCOPED_TRACE(window->description().utf8());
+        for (const char* attribute :
+             {kAXRoleAttribute, kAXSubroleAttribute, kAXTitleAttribute, kAXMainAttribute, kAXFocusedAttribute,
+              kAXMinimizedAttribute, kAXPositionAttribute, kAXSizeAttribute}) {
+            Id value;
+            AXUIElementCopyAttributeValue(window, attribute, &value);
+        }
+        numberOf(window);
+    }
+    read(AXUIElementCreateApplication(10), kAXTitleAttribute);
+    read(AXUIElementCreateApplication(10), kAXMainWindowAttribute);
+    // Raising the window in front already changes nothing, and copies
+    // nothing either.
+    EXPECT_EQ(AXUIElementPerformAction(windowElement(10, 100), kAXRaiseAction), kAXErrorSuccess);
+    EXPECT_EQ(ApplicationCopyCount::total(), copies);
+
+    // A change is made on a copy, which the next read finds.
+    EXPECT_EQ(AXUIElementPerformAction(windowElement(10, 101), kAXRaiseAction), kAXErrorSuccess);
+    EXPECT_EQ(ApplicationCopyCount::total(), copies + 1);
+    EXPECT_EQ(read(windowElement(10, 101), kAXMainAttribute), Id::boolean(true));
+    EXPECT_EQ(numbersOf(10), (std::vector<CGWindowID>{101, 100, 102}));
 }
 
 TEST(AXUIElementTest, InjectedFailuresAndAnswersReplaceTheRealOnes)

@@ -61,7 +61,7 @@ protected:
     {
         std::vector<pid_t> pids;
         for (const auto& application : (*desktop_)->runningApplications(String(bundleIdentifier)))
-            pids.push_back(application.pid);
+            pids.push_back(application->pid);
         return pids;
     }
 

@@ -12,11 +12,11 @@ using namespace simulation;
 
 namespace {
 
-const SimulatedApplication* byName(const std::vector<SimulatedApplication>& applications, const char* name)
+const SimulatedApplication* byName(const std::vector<SimulatedDesktop::Application>& applications, const char* name)
 {
     for (const auto& application : applications) {
-        if (application.localizedName == String(name))
-            return &application;
+        if (application->localizedName == String(name))
+            return application.get();
     }
     return nullptr;
 }
@@ -71,8 +71,8 @@ TEST(DesktopDescriptionTest, LeftOutValuesAreFilledIn)
     SimulatedDesktop desktop(std::move(*result));
     auto running = desktop.runningApplications();
     ASSERT_EQ(running.size(), 3u);
-    const auto& a = running[1];
-    const auto& b = running[2];
+    const auto& a = *running[1];
+    const auto& b = *running[2];
     // Fresh pids and numbers never collide with the ones given.
     EXPECT_GT(a.pid, 7);
     EXPECT_NE(a.pid, b.pid);

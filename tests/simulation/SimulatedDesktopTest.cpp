@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace simulation;
@@ -170,7 +172,7 @@ TEST(SimulatedDesktopTest, LaunchingStartsFromTheBundleOrAnswersTheRunningInstan
     EXPECT_NE(launched->windows[0].number, 0u);
     EXPECT_EQ(launched->mainWindow, launched->windows[0].number);
     EXPECT_EQ(desktop.frontmostApplication(), *editor);
-    EXPECT_EQ(desktop.runningApplications().back().pid, *editor);
+    EXPECT_EQ(desktop.runningApplications().back()->pid, *editor);
     ASSERT_EQ(recorder.changes.size(), 2u);
     EXPECT_EQ(recorder.changes[0].kind, Kind::ApplicationLaunched);
     EXPECT_EQ(recorder.changes[1].kind, Kind::FrontmostApplicationChanged);
@@ -275,6 +277,73 @@ TEST(SimulatedDesktopTest, RaisingReordersWithinTheApplicationOnly)
     desktop.setWindowMinimized(100, false);
     EXPECT_EQ(windowNumbers(desktop, 10), (std::vector<CGWindowID>{100, 101}));
     EXPECT_EQ(desktop.application(10)->mainWindow, 100u);
+}
+
+TEST(SimulatedDesktopTest, ReadsShareTheStateAndKeepItAsItWasRead)
+{
+    SimulatedDesktop desktop(state());
+    auto copies = ApplicationCopyCount::total();
+    auto before = desktop.application(10);
+    auto window = desktop.window(101);
+    auto running = desktop.runningApplications();
+    auto byIdentifier = desktop.runningApplications(String("org.a"));
+    EXPECT_EQ(ApplicationCopyCount::total(), copies);
+    EXPECT_EQ(desktop.application(10), before) << "read again, the same state";
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->pid, 10);
+    EXPECT_EQ(window->application, before);
+    EXPECT_EQ(window->window.get(), &before->windows[1]);
+    ASSERT_EQ(byIdentifier.size(), 1u);
+    EXPECT_EQ(byIdentifier[0], before);
+    EXPECT_EQ(running[0], before);
+
+    EXPECT_TRUE(desktop.raiseWindow(101));
+    EXPECT_TRUE(desktop.setWindowTitle(101, String("renamed")));
+    // What was read stays as it was; reading again finds the changes.
+    EXPECT_EQ(before->windows[0].number, 100u);
+    EXPECT_EQ(window->window->title, String("a2"));
+    EXPECT_EQ(desktop.application(10)->windows[0].number, 101u);
+    EXPECT_EQ(desktop.window(101)->window->title, String("renamed"));
+}
+
+TEST(SimulatedDesktopTest, ConcurrentReadersSeeWholeStatesWhileWindowsAreRaised)
+{
+    SimulatedDesktop desktop(state());
+    std::atomic<bool> done = false;
+    std::atomic<int> torn = 0;
+    std::thread reader([&] {
+        while (!done) {
+            auto application = desktop.application(10);
+            auto window = desktop.window(101);
+            // Every state a raise leaves has its front window main.
+            if (application->windows.size() != 2 || application->mainWindow != application->windows[0].number ||
+                !window || window->window->title != String("a2"))
+                ++torn;
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+        desktop.raiseWindow(i % 2 ? 100 : 101);
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+}
+
+TEST(SimulatedDesktopTest, WindowNumbersAreFoundAndFreedAsWindowsComeAndGo)
+{
+    SimulatedDesktop desktop(state());
+    EXPECT_TRUE(desktop.closeWindow(101));
+    EXPECT_FALSE(desktop.window(101));
+    EXPECT_EQ(desktop.openWindow(20, SimulatedWindow{.number = 101, .title = String("b2")}), 101u);
+    EXPECT_EQ(desktop.window(101)->pid, 20);
+    EXPECT_EQ(desktop.window(101)->window->title, String("b2"));
+
+    // A process that quits takes its windows along.
+    EXPECT_TRUE(desktop.quitApplication(20));
+    EXPECT_FALSE(desktop.window(101));
+    EXPECT_FALSE(desktop.window(200));
+    EXPECT_EQ(desktop.openWindow(10, SimulatedWindow{.number = 200}), 200u);
+    EXPECT_EQ(desktop.window(200)->pid, 10);
+    EXPECT_EQ(windowNumbers(desktop, 10), (std::vector<CGWindowID>{200, 100}));
 }
 
 TEST(SimulatedDesktopTest, WindowStackPutsTheActiveApplicationsFirst)

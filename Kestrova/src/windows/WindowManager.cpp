@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -25,12 +26,56 @@ std::vector<NumberedWindow> numbered(const WindowManager::Windows& windows)
     return result;
 }
 
-bool containsWindow(const std::vector<NumberedWindow>& windows, const NumberedWindow& window)
-{
-    return std::any_of(windows.begin(), windows.end(), [&](const NumberedWindow& other) {
-        return A11yElement::isSameWindow(*other.element, other.number, *window.element, window.number);
-    });
-}
+// Accessibility elements told apart as A11yElement::isSameWindow does when a
+// number is missing: by what they name, a missing element only matching
+// another.
+struct ElementHash {
+    std::size_t operator()(const AXUIElementRef& element) const { return element ? element->hash() : 0; }
+};
+struct ElementEqual {
+    bool operator()(const AXUIElementRef& a, const AXUIElementRef& b) const
+    {
+        return a && b ? a->isEqual(Id(b)) : a == b;
+    }
+};
+using Elements = std::unordered_set<AXUIElementRef, ElementHash, ElementEqual>;
+
+// Windows gathered for a merge, so that whether one of them is the same
+// window as another (A11yElement::isSameWindow) is told without comparing it
+// with each: windows of an application run to thousands.
+class WindowSet {
+public:
+    explicit WindowSet(const std::vector<NumberedWindow>& windows)
+    {
+        for (const auto& window : windows)
+            add(window);
+    }
+
+    void add(const NumberedWindow& window)
+    {
+        const auto& element = window.element->axuiElement();
+        if (window.number != 0)
+            numbers_.insert(window.number);
+        else
+            unnumbered_.insert(element);
+        elements_.insert(element);
+    }
+
+    // The numbers decide when both windows have one; the elements otherwise.
+    bool contains(const NumberedWindow& window) const
+    {
+        const auto& element = window.element->axuiElement();
+        if (window.number == 0)
+            return elements_.contains(element);
+        return numbers_.contains(window.number) || unnumbered_.contains(element);
+    }
+
+private:
+    std::unordered_set<CGWindowID> numbers_;
+    // The elements of the windows without a number, and of all.
+    Elements unnumbered_;
+    Elements elements_;
+};
 
 }  // namespace
 
@@ -63,13 +108,17 @@ void WindowManager::refreshWindows(const NSRunningApplication& application, cons
     // interface's order.
     std::vector<NumberedWindow> merged;
     merged.reserve(current.size());
+    const WindowSet existing(current);
     for (auto& window : saved) {
-        if (containsWindow(current, window))
+        if (existing.contains(window))
             merged.push_back(std::move(window));
     }
+    WindowSet listed(merged);
     for (auto& window : current) {
-        if (!containsWindow(merged, window))
+        if (!listed.contains(window)) {
+            listed.add(window);
             merged.push_back(std::move(window));
+        }
     }
 
     Windows result;

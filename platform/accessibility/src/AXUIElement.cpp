@@ -44,11 +44,13 @@ Id elementId(AXUIElement::Kind kind, pid_t pid, CGWindowID window = 0)
     return Id(std::make_shared<AXUIElement>(kind, pid, window));
 }
 
-// What an element names, looked up on the desktop at the time of the call.
+// What an element names, looked up on the desktop at the time of the call:
+// the application's state as it was then, shared with the desktop rather
+// than copied, and the window within it.
 struct Target {
     std::shared_ptr<SimulatedDesktop> desktop;
-    std::optional<SimulatedApplication> application;
-    const SimulatedWindow* window = nullptr;
+    std::shared_ptr<const SimulatedApplication> application;
+    std::shared_ptr<const SimulatedWindow> window;
 };
 
 // Finds the application (and window) an element names, or the error that
@@ -63,16 +65,21 @@ AXError resolve(const AXUIElementRef& element, Target& target)
         return kAXErrorAPIDisabled;
     if (element->kind() == AXUIElement::Kind::SystemWide)
         return kAXErrorSuccess;
-    target.application = target.desktop->application(element->pid());
+    if (element->kind() == AXUIElement::Kind::Window) {
+        // The window and its application, read together.
+        if (auto location = target.desktop->window(element->window()); location && location->pid == element->pid()) {
+            target.application = std::move(location->application);
+            target.window = std::move(location->window);
+        }
+    }
+    if (!target.application)
+        target.application = target.desktop->application(element->pid());
     if (!target.application || target.application->terminated)
         return kAXErrorInvalidUIElement;
     if (target.application->failures.unresponsive)
         return kAXErrorCannotComplete;
-    if (element->kind() == AXUIElement::Kind::Window) {
-        target.window = target.application->window(element->window());
-        if (!target.window)
-            return kAXErrorInvalidUIElement;
-    }
+    if (element->kind() == AXUIElement::Kind::Window && !target.window)
+        return kAXErrorInvalidUIElement;
     return kAXErrorSuccess;
 }
 
@@ -150,7 +157,12 @@ std::optional<pid_t> ownProcess(const SimulatedDesktop& desktop)
 // make it main, unless a raise failure was injected for it.
 AXError raise(const Target& target, CGWindowID number)
 {
-    const auto* window = target.application->window(number);
+    // The target window itself, or another of the target application's.
+    auto window = target.window;
+    if (!window || window->number != number) {
+        auto location = target.desktop->window(number);
+        window = location && location->pid == target.application->pid ? location->window : nullptr;
+    }
     if (!window)
         return kAXErrorInvalidUIElement;
     if (window->failures.unresponsive)

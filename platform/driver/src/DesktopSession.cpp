@@ -655,11 +655,11 @@ std::optional<pid_t> DesktopSession::findApplication(const std::string& name) co
         return desktop->isRunning(pid) ? std::optional<pid_t>(pid) : std::nullopt;
     }
     for (const auto& application : running)
-        if (!application.terminated && application.bundleIdentifier && application.bundleIdentifier->utf8() == name)
-            return application.pid;
+        if (!application->terminated && application->bundleIdentifier && application->bundleIdentifier->utf8() == name)
+            return application->pid;
     for (const auto& application : running)
-        if (!application.terminated && application.localizedName &&
-            lowered(application.localizedName->utf8()) == lowered(name))
-            return application.pid;
+        if (!application->terminated && application->localizedName &&
+            lowered(application->localizedName->utf8()) == lowered(name))
+            return application->pid;
     return std::nullopt;
 }

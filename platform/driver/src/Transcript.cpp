@@ -306,7 +306,7 @@ std::string Transcript::applicationName(pid_t pid) const
 {
     if (pid == 0)
         return "nobody";
-    auto application = desktop_ ? desktop_->application(pid) : std::nullopt;
+    auto application = desktop_ ? desktop_->application(pid) : nullptr;
     if (application && application->localizedName)
         return application->localizedName->utf8();
     if (application && application->bundleIdentifier)
@@ -367,8 +367,8 @@ void Transcript::desktopChanged(const simulation::DesktopChange& change)
                            : change.kind == Kind::WindowClosed ? "closed"
                                                                : "raised";
         std::string text = std::string("desktop window ") + what + ": " + applicationName(change.pid);
-        if (auto location = desktop_->window(change.window); location && location->window.title)
-            text += " \"" + location->window.title->utf8() + "\"";
+        if (auto location = desktop_->window(change.window); location && location->window->title)
+            text += " \"" + location->window->title->utf8() + "\"";
         pending(text);
         break;
     }

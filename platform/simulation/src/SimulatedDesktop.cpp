@@ -1,5 +1,6 @@
 #include "simulation/SimulatedDesktop.h"
 
+#include "ApplicationRecord.h"
 #include "DesktopListeners.h"
 #include "foundation/CFNotificationCenter.h"
 #include "foundation/NSException.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 namespace simulation {
@@ -28,6 +30,20 @@ pid_t pidAfter(pid_t pid)
     return pid == std::numeric_limits<pid_t>::max() ? kFirstPid : pid + 1;
 }
 constexpr CGWindowID kFirstWindowNumber = 1000;
+
+CGWindowID numberAfter(CGWindowID number)
+{
+    return number + 1;
+}
+
+// The first of `next` and the numbers after it that isn't taken; `next`
+// moves on past it.
+template <class Number, class After, class Taken> Number firstFree(Number& next, After after, Taken taken)
+{
+    while (taken(next))
+        next = after(next);
+    return std::exchange(next, after(next));
+}
 
 std::mutex& currentMutex()
 {
@@ -99,23 +115,39 @@ SimulatedDesktop::SimulatedDesktop(DesktopState state)
 
     nextPid_ = pids.empty() ? kFirstPid : std::max(kFirstPid, pidAfter(*pids.rbegin()));
     nextWindowNumber_ = numbers.empty() ? kFirstWindowNumber : std::max(kFirstWindowNumber, *numbers.rbegin() + 1);
-    for (auto& application : state_.applications) {
-        if (application.pid == 0)
-            application.pid = freshPid();
+    // The pids and numbers left open are taken from those the state doesn't
+    // use, including what comes later in it.
+    auto applications = std::exchange(state_.applications, {});
+    workspace_.reserve(applications.size());
+    running_.reserve(applications.size());
+    windowOwners_.reserve(numbers.size());
+    for (auto& application : applications) {
+        if (application.pid == 0) {
+            application.pid = firstFree(nextPid_, pidAfter, [&](pid_t pid) { return pids.contains(pid); });
+            pids.insert(application.pid);
+        }
         for (auto& window : application.windows) {
-            if (window.number == 0)
-                window.number = freshWindowNumber();
+            if (window.number == 0) {
+                window.number = firstFree(nextWindowNumber_, numberAfter,
+                                          [&](CGWindowID number) { return number == 0 || numbers.contains(number); });
+                numbers.insert(window.number);
+            }
         }
         settleMainAndFocus(application);
+        if (application.ownProcess)
+            ownProcess_ = application.pid;
+        workspace_.push_back(application.pid);
+        putRunning(std::move(application));
     }
 
     if (state_.frontmostApplication == 0) {
-        auto it = std::find_if(state_.applications.begin(), state_.applications.end(), [](const auto& application) {
+        auto it = std::find_if(workspace_.begin(), workspace_.end(), [&](pid_t pid) {
+            const auto& application = *findRunning(pid);
             return !application.terminated && !application.hidden &&
                    application.activationPolicy == ActivationPolicy::Regular;
         });
-        if (it != state_.applications.end())
-            state_.frontmostApplication = it->pid;
+        if (it != workspace_.end())
+            state_.frontmostApplication = *it;
     } else {
         const auto* frontmost = findRunning(state_.frontmostApplication);
         if (!frontmost || !canBeActive(*frontmost))
@@ -196,36 +228,16 @@ std::shared_ptr<SimulatedDesktop> SimulatedDesktop::makeDefault()
 
 // --- Lookups (called with the lock held) ---
 
-SimulatedApplication* SimulatedDesktop::findRunning(pid_t pid)
-{
-    return const_cast<SimulatedApplication*>(static_cast<const SimulatedDesktop&>(*this).findRunning(pid));
-}
-
 const SimulatedApplication* SimulatedDesktop::findRunning(pid_t pid) const
 {
-    if (pid == 0)
-        return nullptr;
-    for (const auto& application : state_.applications) {
-        if (application.pid == pid)
-            return &application;
-    }
-    return nullptr;
+    auto it = running_.find(pid);
+    return it == running_.end() ? nullptr : &it->second->application();
 }
 
-SimulatedApplication* SimulatedDesktop::findWindowOwner(CGWindowID number)
+pid_t SimulatedDesktop::findWindowOwner(CGWindowID number) const
 {
-    return const_cast<SimulatedApplication*>(static_cast<const SimulatedDesktop&>(*this).findWindowOwner(number));
-}
-
-const SimulatedApplication* SimulatedDesktop::findWindowOwner(CGWindowID number) const
-{
-    if (number == 0)
-        return nullptr;
-    for (const auto& application : state_.applications) {
-        if (application.window(number))
-            return &application;
-    }
-    return nullptr;
+    auto it = windowOwners_.find(number);
+    return it == windowOwners_.end() ? 0 : it->second;
 }
 
 const SimulatedApplication* SimulatedDesktop::findBundle(const String& key, bool byPath) const
@@ -235,32 +247,55 @@ const SimulatedApplication* SimulatedDesktop::findBundle(const String& key, bool
         return field && *field == key;
     };
     // Installed bundles first: they say which windows a launch opens.
-    for (const auto* list : {&state_.installedApplications, &state_.applications, &quit_}) {
-        for (const auto& application : *list) {
-            if (matches(application))
-                return &application;
-        }
+    for (const auto& application : state_.installedApplications) {
+        if (matches(application))
+            return &application;
+    }
+    for (pid_t pid : workspace_) {
+        if (const auto* application = findRunning(pid); matches(*application))
+            return application;
+    }
+    for (const auto& record : quit_) {
+        if (matches(record->application()))
+            return &record->application();
     }
     return nullptr;
 }
 
 bool SimulatedDesktop::numberInUse(CGWindowID number) const
 {
-    return findWindowOwner(number) != nullptr;
+    return windowOwners_.contains(number);
 }
 
 CGWindowID SimulatedDesktop::freshWindowNumber()
 {
-    while (numberInUse(nextWindowNumber_) || nextWindowNumber_ == 0)
-        ++nextWindowNumber_;
-    return nextWindowNumber_++;
+    return firstFree(nextWindowNumber_, numberAfter,
+                     [&](CGWindowID number) { return number == 0 || numberInUse(number); });
 }
 
 pid_t SimulatedDesktop::freshPid()
 {
-    while (findRunning(nextPid_))
-        nextPid_ = pidAfter(nextPid_);
-    return std::exchange(nextPid_, pidAfter(nextPid_));
+    return firstFree(nextPid_, pidAfter, [&](pid_t pid) { return running_.contains(pid); });
+}
+
+void SimulatedDesktop::putRunning(SimulatedApplication application)
+{
+    pid_t pid = application.pid;
+    auto& slot = running_[pid];
+    // Only opening and closing windows changes which ones an application
+    // has; those commands note it themselves.
+    if (!slot) {
+        for (const auto& window : application.windows)
+            windowOwners_[window.number] = pid;
+    }
+    slot = std::make_shared<const detail::ApplicationRecord>(std::move(application));
+}
+
+template <class F> void SimulatedDesktop::changeRunning(pid_t pid, F&& change)
+{
+    SimulatedApplication application = *findRunning(pid);
+    change(application);
+    putRunning(std::move(application));
 }
 
 void SimulatedDesktop::noteActive(pid_t pid)
@@ -296,32 +331,36 @@ void SimulatedDesktop::deliver(const std::vector<DesktopChange>& changes)
 
 // --- Applications ---
 
-std::vector<SimulatedApplication> SimulatedDesktop::runningApplications() const
+std::vector<SimulatedDesktop::Application> SimulatedDesktop::runningApplications() const
 {
     std::lock_guard lock(mutex_);
-    return state_.applications;
+    std::vector<Application> result;
+    result.reserve(workspace_.size());
+    for (pid_t pid : workspace_)
+        result.push_back(detail::ApplicationRecord::shareApplication(running_.at(pid)));
+    return result;
 }
 
-std::optional<SimulatedApplication> SimulatedDesktop::application(pid_t pid) const
+SimulatedDesktop::Application SimulatedDesktop::application(pid_t pid) const
 {
     std::lock_guard lock(mutex_);
-    if (const auto* application = findRunning(pid))
-        return *application;
+    if (auto it = running_.find(pid); it != running_.end())
+        return detail::ApplicationRecord::shareApplication(it->second);
     // The latest process of that pid, should one ever be reused.
-    for (auto it = quit_.rbegin(); it != quit_.rend(); ++it) {
-        if (it->pid == pid)
-            return *it;
-    }
-    return std::nullopt;
+    if (auto it = lastQuit_.find(pid); it != lastQuit_.end())
+        return detail::ApplicationRecord::shareApplication(it->second);
+    return nullptr;
 }
 
-std::vector<SimulatedApplication> SimulatedDesktop::runningApplications(const String& bundleIdentifier) const
+std::vector<SimulatedDesktop::Application> SimulatedDesktop::runningApplications(const String& bundleIdentifier) const
 {
     std::lock_guard lock(mutex_);
-    std::vector<SimulatedApplication> result;
-    for (const auto& application : state_.applications) {
+    std::vector<Application> result;
+    for (pid_t pid : workspace_) {
+        const auto& record = running_.at(pid);
+        const auto& application = record->application();
         if (!application.terminated && application.bundleIdentifier == bundleIdentifier)
-            result.push_back(application);
+            result.push_back(detail::ApplicationRecord::shareApplication(record));
     }
     return result;
 }
@@ -342,11 +381,7 @@ pid_t SimulatedDesktop::frontmostApplication() const
 pid_t SimulatedDesktop::ownProcess() const
 {
     std::lock_guard lock(mutex_);
-    for (const auto& application : state_.applications) {
-        if (application.ownProcess)
-            return application.pid;
-    }
-    return 0;
+    return ownProcess_;
 }
 
 std::optional<String> SimulatedDesktop::bundlePathForIdentifier(const String& bundleIdentifier) const
@@ -361,13 +396,13 @@ std::optional<String> SimulatedDesktop::bundlePathForIdentifier(const String& bu
 bool SimulatedDesktop::activateLocked(pid_t target, ActivationRecord request, std::vector<DesktopChange>& changes)
 {
     request.target = target;
-    auto* application = findRunning(target);
+    const auto* application = findRunning(target);
     request.honoured = application && canBeActive(*application);
     activations_.push_back(request);
     if (!request.honoured)
         return false;
     if (application->hidden) {
-        application->hidden = false;
+        changeRunning(target, [](SimulatedApplication& shown) { shown.hidden = false; });
         changes.push_back({.kind = DesktopChange::Kind::ApplicationUnhidden, .pid = target});
     }
     pid_t previous = state_.frontmostApplication;
@@ -403,7 +438,8 @@ std::optional<pid_t> SimulatedDesktop::launchLocked(const SimulatedApplication& 
         window.number = freshWindowNumber();
     settleMainAndFocus(process);
     pid_t pid = process.pid;
-    state_.applications.push_back(std::move(process));
+    workspace_.push_back(pid);
+    putRunning(std::move(process));
     changes.push_back({.kind = DesktopChange::Kind::ApplicationLaunched, .pid = pid});
     if (options.activates)
         activateLocked(pid, ActivationRecord{.requester = options.requester, .via = "launch"}, changes);
@@ -415,12 +451,12 @@ std::optional<pid_t> SimulatedDesktop::launchIdentifierLocked(const String& bund
                                                               std::vector<DesktopChange>& changes)
 {
     if (!options.newInstance) {
-        for (const auto& application : state_.applications) {
+        for (pid_t pid : workspace_) {
+            const auto& application = *findRunning(pid);
             if (!application.terminated && application.bundleIdentifier == bundleIdentifier) {
                 if (options.activates)
-                    activateLocked(application.pid, ActivationRecord{.requester = options.requester, .via = "launch"},
-                                   changes);
-                return application.pid;
+                    activateLocked(pid, ActivationRecord{.requester = options.requester, .via = "launch"}, changes);
+                return pid;
             }
         }
     }
@@ -468,17 +504,23 @@ bool SimulatedDesktop::quitApplication(pid_t pid)
     std::vector<DesktopChange> changes;
     {
         std::lock_guard lock(mutex_);
-        auto it = std::find_if(state_.applications.begin(), state_.applications.end(),
-                               [&](const auto& application) { return application.pid == pid; });
-        if (pid == 0 || it == state_.applications.end())
+        auto it = running_.find(pid);
+        if (pid == 0 || it == running_.end())
             return false;
-        SimulatedApplication process = std::move(*it);
-        state_.applications.erase(it);
+        SimulatedApplication process = it->second->application();
+        running_.erase(it);
+        std::erase(workspace_, pid);
+        for (const auto& window : process.windows)
+            windowOwners_.erase(window.number);
+        if (ownProcess_ == pid)
+            ownProcess_ = 0;
         process.terminated = true;
         process.windows.clear();
         process.mainWindow = 0;
         process.focusedWindow = 0;
-        quit_.push_back(std::move(process));
+        auto gone = std::make_shared<const detail::ApplicationRecord>(std::move(process));
+        quit_.push_back(gone);
+        lastQuit_[pid] = std::move(gone);
         std::erase(recency_, pid);
         changes.push_back({.kind = DesktopChange::Kind::ApplicationTerminated, .pid = pid});
         if (state_.frontmostApplication == pid)
@@ -504,8 +546,10 @@ bool SimulatedDesktop::addRunningApplication(SimulatedApplication application)
         settleMainAndFocus(application);
         pid_t pid = application.pid;
         // A pid comes round again: the process that had it before is gone.
-        std::erase_if(quit_, [pid](const SimulatedApplication& gone) { return gone.pid == pid; });
-        state_.applications.push_back(std::move(application));
+        if (lastQuit_.erase(pid) != 0)
+            std::erase_if(quit_, [pid](const Record& gone) { return gone->application().pid == pid; });
+        workspace_.push_back(pid);
+        putRunning(std::move(application));
         changes.push_back({.kind = DesktopChange::Kind::ApplicationLaunched, .pid = pid});
     }
     deliver(changes);
@@ -519,19 +563,20 @@ bool SimulatedDesktop::setOwnProcessIdentity(std::optional<String> bundleIdentif
     std::vector<DesktopChange> changes;
     {
         std::lock_guard lock(mutex_);
-        auto it = std::find_if(state_.applications.begin(), state_.applications.end(),
-                               [](const auto& application) { return application.ownProcess; });
-        if (it == state_.applications.end())
+        pid_t own = ownProcess_;
+        if (own == 0)
             return false;
-        it->bundleIdentifier = std::move(bundleIdentifier);
-        it->localizedName = std::move(localizedName);
-        it->bundlePath = std::move(bundlePath);
-        if (it->activationPolicy != policy) {
-            it->activationPolicy = policy;
-            changes.push_back({.kind = DesktopChange::Kind::ActivationPolicyChanged, .pid = it->pid});
-        }
-        if (!canBeActive(*it) && state_.frontmostApplication == it->pid)
-            handActivationOn(it->pid, changes);
+        bool policyChanged = findRunning(own)->activationPolicy != policy;
+        changeRunning(own, [&](SimulatedApplication& application) {
+            application.bundleIdentifier = std::move(bundleIdentifier);
+            application.localizedName = std::move(localizedName);
+            application.bundlePath = std::move(bundlePath);
+            application.activationPolicy = policy;
+        });
+        if (policyChanged)
+            changes.push_back({.kind = DesktopChange::Kind::ActivationPolicyChanged, .pid = own});
+        if (!canBeActive(*findRunning(own)) && state_.frontmostApplication == own)
+            handActivationOn(own, changes);
     }
     deliver(changes);
     return true;
@@ -560,12 +605,12 @@ bool SimulatedDesktop::setHidden(pid_t pid, bool hidden)
     std::vector<DesktopChange> changes;
     {
         std::lock_guard lock(mutex_);
-        auto* application = findRunning(pid);
+        const auto* application = findRunning(pid);
         if (!application || application->terminated)
             return false;
         if (application->hidden == hidden)
             return true;
-        application->hidden = hidden;
+        changeRunning(pid, [&](SimulatedApplication& changed) { changed.hidden = hidden; });
         changes.push_back(
             {.kind = hidden ? DesktopChange::Kind::ApplicationHidden : DesktopChange::Kind::ApplicationUnhidden,
              .pid = pid});
@@ -583,12 +628,12 @@ bool SimulatedDesktop::setActivationPolicy(pid_t pid, ActivationPolicy policy)
     std::vector<DesktopChange> changes;
     {
         std::lock_guard lock(mutex_);
-        auto* application = findRunning(pid);
+        const auto* application = findRunning(pid);
         if (!application)
             return false;
         if (application->activationPolicy == policy)
             return true;
-        application->activationPolicy = policy;
+        changeRunning(pid, [&](SimulatedApplication& changed) { changed.activationPolicy = policy; });
         changes.push_back({.kind = DesktopChange::Kind::ActivationPolicyChanged, .pid = pid});
     }
     deliver(changes);
@@ -600,14 +645,15 @@ bool SimulatedDesktop::setOwnProcess(pid_t pid)
     std::vector<DesktopChange> changes;
     {
         std::lock_guard lock(mutex_);
-        auto* application = findRunning(pid);
+        const auto* application = findRunning(pid);
         if (!application)
             return false;
         if (application->ownProcess)
             return true;
-        for (auto& other : state_.applications)
-            other.ownProcess = false;
-        application->ownProcess = true;
+        if (ownProcess_ != 0)
+            changeRunning(ownProcess_, [](SimulatedApplication& other) { other.ownProcess = false; });
+        changeRunning(pid, [](SimulatedApplication& own) { own.ownProcess = true; });
+        ownProcess_ = pid;
         changes.push_back({.kind = DesktopChange::Kind::OwnProcessChanged, .pid = pid});
     }
     deliver(changes);
@@ -617,10 +663,9 @@ bool SimulatedDesktop::setOwnProcess(pid_t pid)
 bool SimulatedDesktop::setApplicationFailures(pid_t pid, AccessibilityFailures failures)
 {
     std::lock_guard lock(mutex_);
-    auto* application = findRunning(pid);
-    if (!application)
+    if (!findRunning(pid))
         return false;
-    application->failures = std::move(failures);
+    changeRunning(pid, [&](SimulatedApplication& application) { application.failures = std::move(failures); });
     return true;
 }
 
@@ -629,25 +674,29 @@ bool SimulatedDesktop::setApplicationFailures(pid_t pid, AccessibilityFailures f
 std::optional<SimulatedDesktop::WindowLocation> SimulatedDesktop::window(CGWindowID number) const
 {
     std::lock_guard lock(mutex_);
-    const auto* owner = findWindowOwner(number);
-    if (!owner)
+    pid_t owner = findWindowOwner(number);
+    if (owner == 0)
         return std::nullopt;
-    return WindowLocation{.pid = owner->pid, .window = *owner->window(number)};
+    const auto& record = running_.at(owner);
+    return WindowLocation{.pid = owner,
+                          .application = detail::ApplicationRecord::shareApplication(record),
+                          .window = detail::ApplicationRecord::shareWindow(record, *record->window(number))};
 }
 
 std::vector<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowStackLocked() const
 {
     std::vector<pid_t> order;
-    if (state_.frontmostApplication != 0)
-        order.push_back(state_.frontmostApplication);
-    for (pid_t pid : recency_) {
-        if (std::find(order.begin(), order.end(), pid) == order.end())
+    std::unordered_set<pid_t> ordered;
+    auto add = [&](pid_t pid) {
+        if (ordered.insert(pid).second)
             order.push_back(pid);
-    }
-    for (const auto& application : state_.applications) {
-        if (std::find(order.begin(), order.end(), application.pid) == order.end())
-            order.push_back(application.pid);
-    }
+    };
+    if (state_.frontmostApplication != 0)
+        add(state_.frontmostApplication);
+    for (pid_t pid : recency_)
+        add(pid);
+    for (pid_t pid : workspace_)
+        add(pid);
     std::vector<std::pair<pid_t, CGWindowID>> stack;
     for (pid_t pid : order) {
         const auto* application = findRunning(pid);
@@ -670,7 +719,7 @@ std::vector<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowStack() const
 std::optional<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowAtPointLocked(CGPoint point) const
 {
     for (const auto& [pid, number] : windowStackLocked()) {
-        if (CGRectContainsPoint(findRunning(pid)->window(number)->frame, point))
+        if (CGRectContainsPoint(running_.at(pid)->window(number)->frame, point))
             return std::make_pair(pid, number);
     }
     return std::nullopt;
@@ -688,7 +737,7 @@ std::optional<CGWindowID> SimulatedDesktop::openWindow(pid_t pid, SimulatedWindo
     CGWindowID number;
     {
         std::lock_guard lock(mutex_);
-        auto* application = findRunning(pid);
+        const auto* application = findRunning(pid);
         if (!application || application->terminated)
             return std::nullopt;
         if (window.number == 0)
@@ -696,12 +745,15 @@ std::optional<CGWindowID> SimulatedDesktop::openWindow(pid_t pid, SimulatedWindo
         else if (numberInUse(window.number))
             return std::nullopt;
         number = window.number;
-        bool minimized = window.minimized;
-        application->windows.insert(application->windows.begin(), std::move(window));
-        if (!minimized) {
-            application->mainWindow = number;
-            application->focusedWindow = number;
-        }
+        changeRunning(pid, [&](SimulatedApplication& opening) {
+            bool minimized = window.minimized;
+            opening.windows.insert(opening.windows.begin(), std::move(window));
+            if (!minimized) {
+                opening.mainWindow = number;
+                opening.focusedWindow = number;
+            }
+        });
+        windowOwners_[number] = pid;
         changes.push_back({.kind = DesktopChange::Kind::WindowOpened, .pid = pid, .window = number});
     }
     deliver(changes);
@@ -713,18 +765,34 @@ bool SimulatedDesktop::closeWindow(CGWindowID number)
     std::vector<DesktopChange> changes;
     {
         std::lock_guard lock(mutex_);
-        auto* application = findWindowOwner(number);
-        if (!application)
+        pid_t owner = findWindowOwner(number);
+        if (owner == 0)
             return false;
-        std::erase_if(application->windows, [&](const auto& window) { return window.number == number; });
-        settleMainAndFocus(*application);
-        changes.push_back({.kind = DesktopChange::Kind::WindowClosed, .pid = application->pid, .window = number});
+        changeRunning(owner, [&](SimulatedApplication& application) {
+            std::erase_if(application.windows, [&](const auto& window) { return window.number == number; });
+            settleMainAndFocus(application);
+        });
+        windowOwners_.erase(number);
+        changes.push_back({.kind = DesktopChange::Kind::WindowClosed, .pid = owner, .window = number});
     }
     deliver(changes);
     return true;
 }
 
-void SimulatedDesktop::raiseLocked(SimulatedApplication& application, CGWindowID number,
+void SimulatedDesktop::raiseLocked(pid_t pid, CGWindowID number, std::vector<DesktopChange>& changes)
+{
+    const auto& record = *running_.at(pid);
+    const auto& application = record.application();
+    const auto* window = record.window(number);
+    if (!window)
+        return;
+    if (window == &application.windows.front() && application.mainWindow == number &&
+        application.focusedWindow == number)
+        return;
+    changeRunning(pid, [&](SimulatedApplication& raising) { raiseWithin(raising, number, changes); });
+}
+
+void SimulatedDesktop::raiseWithin(SimulatedApplication& application, CGWindowID number,
                                    std::vector<DesktopChange>& changes)
 {
     auto it = std::find_if(application.windows.begin(), application.windows.end(),
@@ -746,10 +814,10 @@ bool SimulatedDesktop::raiseWindow(CGWindowID number)
     std::vector<DesktopChange> changes;
     {
         std::lock_guard lock(mutex_);
-        auto* application = findWindowOwner(number);
-        if (!application)
+        pid_t owner = findWindowOwner(number);
+        if (owner == 0)
             return false;
-        raiseLocked(*application, number, changes);
+        raiseLocked(owner, number, changes);
     }
     deliver(changes);
     return true;
@@ -760,11 +828,16 @@ template <class F> bool SimulatedDesktop::changeWindow(CGWindowID number, Deskto
     std::vector<DesktopChange> changes;
     {
         std::lock_guard lock(mutex_);
-        auto* application = findWindowOwner(number);
-        if (!application)
+        pid_t owner = findWindowOwner(number);
+        if (owner == 0)
             return false;
-        if (change(*application, *application->window(number), changes))
-            changes.insert(changes.begin(), {.kind = kind, .pid = application->pid, .window = number});
+        // Changed on a copy, which takes the place of the application only
+        // when something changed.
+        SimulatedApplication application = *findRunning(owner);
+        if (change(application, *application.window(number), changes)) {
+            putRunning(std::move(application));
+            changes.insert(changes.begin(), {.kind = kind, .pid = owner, .window = number});
+        }
     }
     deliver(changes);
     return true;
@@ -792,7 +865,7 @@ bool SimulatedDesktop::setWindowMinimized(CGWindowID number, bool minimized)
                                 settleMainAndFocus(application);
                             } else {
                                 // A window coming back from the Dock comes to the front.
-                                raiseLocked(application, number, changes);
+                                raiseWithin(application, number, changes);
                             }
                             return true;
                         });
@@ -821,10 +894,11 @@ bool SimulatedDesktop::setWindowTitle(CGWindowID number, std::optional<String> t
 bool SimulatedDesktop::setWindowFailures(CGWindowID number, AccessibilityFailures failures)
 {
     std::lock_guard lock(mutex_);
-    auto* application = findWindowOwner(number);
-    if (!application)
+    pid_t owner = findWindowOwner(number);
+    if (owner == 0)
         return false;
-    application->window(number)->failures = std::move(failures);
+    changeRunning(
+        owner, [&](SimulatedApplication& application) { application.window(number)->failures = std::move(failures); });
     return true;
 }
 
@@ -888,11 +962,11 @@ void SimulatedDesktop::postEvent(PostedEvent event)
         }
         if (event.mouse && event.pressesButton) {
             if (auto hit = windowAtPointLocked(event.location)) {
-                auto* application = findRunning(hit->first);
                 if (state_.frontmostApplication != hit->first)
                     activateLocked(hit->first, ActivationRecord{.via = "click"}, changes);
+                const auto* application = findRunning(hit->first);
                 if (application->windows.front().number != hit->second || application->mainWindow != hit->second)
-                    raiseLocked(*application, hit->second, changes);
+                    raiseLocked(hit->first, hit->second, changes);
             }
         }
     }
@@ -1013,7 +1087,8 @@ std::vector<pid_t> SimulatedDesktop::logIn()
         for (const auto& item : std::vector<LoginItem>(state_.loginItems)) {
             if (!item.enabled)
                 continue;
-            bool running = std::any_of(state_.applications.begin(), state_.applications.end(), [&](const auto& app) {
+            bool running = std::any_of(workspace_.begin(), workspace_.end(), [&](pid_t pid) {
+                const auto& app = *findRunning(pid);
                 return !app.terminated && app.bundleIdentifier == item.bundleIdentifier;
             });
             if (running)

@@ -45,7 +45,7 @@ void ApplicationDesktop::takeUp(const std::shared_ptr<simulation::SimulatedDeskt
     });
     pid_t own = desktop->ownProcess();
     application_.active_ = own != 0 && desktop->frontmostApplication() == own;
-    auto process = own ? desktop->application(own) : std::nullopt;
+    auto process = own ? desktop->application(own) : nullptr;
     application_.hidden_ = process && process->hidden;
 }
 

@@ -312,16 +312,16 @@ void NSApplication::hideOtherApplications(const Id&)
     auto current = desktop_->current();
     pid_t own = current->ownProcess();
     for (const auto& application : current->runningApplications())
-        if (application.pid != own && !application.terminated)
-            current->setHidden(application.pid, true);
+        if (application->pid != own && !application->terminated)
+            current->setHidden(application->pid, true);
 }
 
 void NSApplication::unhideAllApplications(const Id&)
 {
     auto current = desktop_->current();
     for (const auto& application : current->runningApplications())
-        if (!application.terminated)
-            current->setHidden(application.pid, false);
+        if (!application->terminated)
+            current->setHidden(application->pid, false);
 }
 
 void NSApplication::yieldActivationToApplication(const std::shared_ptr<NSRunningApplication>& application)

@@ -39,16 +39,18 @@ simulation::ActivationRecord activationRequest(const simulation::SimulatedDeskto
 
 namespace detail {
 
-std::optional<simulation::SimulatedApplication> RunningProcess::state() const
+std::shared_ptr<const simulation::SimulatedApplication> RunningProcess::state() const
 {
     std::lock_guard lock(mutex_);
-    if (auto desktop = desktop_.lock()) {
-        if (auto application = desktop->application(pid_))
-            lastSeen_ = std::move(application);
-        else if (lastSeen_)
-            lastSeen_->terminated = true;
-    } else if (lastSeen_) {
-        lastSeen_->terminated = true;
+    auto desktop = desktop_.lock();
+    auto application = desktop ? desktop->application(pid_) : nullptr;
+    if (application) {
+        lastSeen_ = std::move(application);
+    } else if (lastSeen_ && !lastSeen_->terminated) {
+        // Gone without a trace: the last state seen, once, marked as ended.
+        auto ended = std::make_shared<simulation::SimulatedApplication>(*lastSeen_);
+        ended->terminated = true;
+        lastSeen_ = std::move(ended);
     }
     return lastSeen_;
 }
@@ -112,7 +114,7 @@ NSRunningApplication::runningApplicationsWithBundleIdentifier(const String& bund
 {
     std::vector<std::shared_ptr<NSRunningApplication>> result;
     for (const auto& application : simulation::SimulatedDesktop::current()->runningApplications(bundleIdentifier))
-        result.push_back(forProcess(application.pid));
+        result.push_back(forProcess(application->pid));
     return result;
 }
 

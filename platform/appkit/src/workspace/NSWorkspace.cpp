@@ -171,7 +171,7 @@ std::vector<std::shared_ptr<NSRunningApplication>> NSWorkspace::runningApplicati
 {
     std::vector<std::shared_ptr<NSRunningApplication>> result;
     for (const auto& application : simulation::SimulatedDesktop::current()->runningApplications())
-        result.push_back(NSRunningApplication::forProcess(application.pid));
+        result.push_back(NSRunningApplication::forProcess(application->pid));
     return result;
 }
 

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 
 namespace simulation {
 class SimulatedDesktop;
@@ -29,14 +28,15 @@ public:
     pid_t pid() const { return pid_; }
     // nullptr once the desktop is gone.
     std::shared_ptr<simulation::SimulatedDesktop> desktop() const { return desktop_.lock(); }
-    // The process as the desktop has it now, or as it was last seen.
-    std::optional<simulation::SimulatedApplication> state() const;
+    // The process as the desktop has it now, or as it was last seen; shared
+    // with the desktop, not copied. nullptr when it was never seen.
+    std::shared_ptr<const simulation::SimulatedApplication> state() const;
 
 private:
     const std::weak_ptr<simulation::SimulatedDesktop> desktop_;
     const pid_t pid_;
     mutable std::mutex mutex_;
-    mutable std::optional<simulation::SimulatedApplication> lastSeen_;
+    mutable std::shared_ptr<const simulation::SimulatedApplication> lastSeen_;
 };
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include "coregraphics/CGBase.h"
 #include "foundation/String.h"
 #include "simulation/AccessibilityFailures.h"
+#include "simulation/ApplicationCopyCount.h"
 #include "simulation/SimulatedWindow.h"
 
 #include <sys/types.h>
@@ -49,7 +50,11 @@ struct SimulatedApplication {
     CGWindowID mainWindow = 0;
     CGWindowID focusedWindow = 0;
     AccessibilityFailures failures = {};
+    // Takes no room; counts the copies.
+    [[no_unique_address]] ApplicationCopyCount copyCount = {};
 
+    // By a search through the windows: the desktop finds a window of the
+    // applications it holds without one.
     const SimulatedWindow* window(CGWindowID number) const;
     SimulatedWindow* window(CGWindowID number);
 };

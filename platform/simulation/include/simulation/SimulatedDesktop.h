@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace textinput {
@@ -28,6 +29,7 @@ class KeyboardLayoutRegistry;
 namespace simulation {
 
 namespace detail {
+class ApplicationRecord;
 class DesktopListeners;
 }
 
@@ -38,9 +40,13 @@ class DesktopListeners;
 // what programs showed that it keeps no state of (alerts, beeps, menus).
 //
 // The framework stand-ins consult `current()`; tests put their own desktop in
-// place with ScopedDesktop. Reads answer copies, commands report whether they
-// were carried out, and listeners hear about every change after it is made,
-// with no lock held, so they may call back in.
+// place with ScopedDesktop. Reads answer copies, or for applications and
+// windows their state shared: an application's state never changes once
+// read (a change makes a new one), so reading it copies nothing however many
+// windows it has, and what was read stays as it was on any thread. Commands
+// report whether they were carried out, and listeners hear about every
+// change after it is made, with no lock held, so they may call back in.
+// Applications are found by pid and windows by number without a search.
 class SimulatedDesktop {
 public:
     // Fills what the state leaves open: pids and window numbers of 0, the
@@ -69,13 +75,16 @@ public:
 
     // --- Applications ---
 
+    using Application = std::shared_ptr<const SimulatedApplication>;
+
     // The applications the workspace reports, in its order.
-    std::vector<SimulatedApplication> runningApplications() const;
+    std::vector<Application> runningApplications() const;
     // A running application, or one that has quit (its last state, marked
-    // terminated), so that objects standing for it keep answering.
-    std::optional<SimulatedApplication> application(pid_t pid) const;
+    // terminated), so that objects standing for it keep answering; nullptr
+    // for a pid the desktop never ran.
+    Application application(pid_t pid) const;
     // Running (not terminated) applications with that bundle identifier.
-    std::vector<SimulatedApplication> runningApplications(const String& bundleIdentifier) const;
+    std::vector<Application> runningApplications(const String& bundleIdentifier) const;
     bool isRunning(pid_t pid) const;
     // 0: none.
     pid_t frontmostApplication() const;
@@ -125,7 +134,10 @@ public:
 
     struct WindowLocation {
         pid_t pid = 0;
-        SimulatedWindow window;
+        // The window's application as it was when the window was read; the
+        // window is one of its windows.
+        Application application;
+        std::shared_ptr<const SimulatedWindow> window;
     };
     std::optional<WindowLocation> window(CGWindowID number) const;
     // Every open window, front to back: the frontmost application's first,
@@ -233,21 +245,30 @@ public:
     [[nodiscard]] DesktopListenerToken addListener(std::function<void(const DesktopChange&)> listener);
 
 private:
-    SimulatedApplication* findRunning(pid_t pid);
+    using Record = std::shared_ptr<const detail::ApplicationRecord>;
+
     const SimulatedApplication* findRunning(pid_t pid) const;
-    SimulatedApplication* findWindowOwner(CGWindowID number);
-    const SimulatedApplication* findWindowOwner(CGWindowID number) const;
+    // The pid of the application that has the window; 0 when none has.
+    pid_t findWindowOwner(CGWindowID number) const;
     const SimulatedApplication* findBundle(const String& key, bool byPath) const;
     CGWindowID freshWindowNumber();
     pid_t freshPid();
     bool numberInUse(CGWindowID number) const;
+    // With the lock held: puts a new running application in place, or the
+    // changed state of one in place of the old, and notes where its windows
+    // are. A change goes through a copy, as readers may hold the old state.
+    void putRunning(SimulatedApplication application);
+    template <class F> void changeRunning(pid_t pid, F&& change);
     void noteActive(pid_t pid);
     // With the lock held: the active application `leaving` goes away (quits
     // or hides); activation moves on.
     void handActivationOn(pid_t leaving, std::vector<DesktopChange>& changes);
     void settleMainAndFocus(SimulatedApplication& application);
     bool activateLocked(pid_t target, ActivationRecord request, std::vector<DesktopChange>& changes);
-    void raiseLocked(SimulatedApplication& application, CGWindowID number, std::vector<DesktopChange>& changes);
+    // Raising a window that is in front already, main and focused changes
+    // nothing: only then does the first not copy the application.
+    void raiseLocked(pid_t pid, CGWindowID number, std::vector<DesktopChange>& changes);
+    void raiseWithin(SimulatedApplication& application, CGWindowID number, std::vector<DesktopChange>& changes);
     std::optional<pid_t> launchIdentifierLocked(const String& bundleIdentifier, const LaunchOptions& options,
                                                 std::vector<DesktopChange>& changes);
     std::optional<pid_t> launchLocked(const SimulatedApplication& bundle, const LaunchOptions& options,
@@ -259,9 +280,18 @@ private:
     void useKeyboardLayouts(std::shared_ptr<textinput::KeyboardLayoutRegistry> registry);
 
     mutable std::mutex mutex_;
+    // All but the applications, which are kept by pid below.
     DesktopState state_;
-    // Applications that quit, in the order they quit, with their last state.
-    std::vector<SimulatedApplication> quit_;
+    // The running applications in workspace order, and by pid.
+    std::vector<pid_t> workspace_;
+    std::unordered_map<pid_t, Record> running_;
+    // Which running application each window belongs to.
+    std::unordered_map<CGWindowID, pid_t> windowOwners_;
+    pid_t ownProcess_ = 0;
+    // Applications that quit, in the order they quit, with their last state;
+    // and the latest of each pid.
+    std::vector<Record> quit_;
+    std::unordered_map<pid_t, Record> lastQuit_;
     // Most recently active first.
     std::vector<pid_t> recency_;
     bool pointerAssociated_ = true;
