@@ -1,4 +1,5 @@
 #include "DrawingTestSupport.h"
+#include "appkit/NSApplication.h"
 #include "appkit/NSAttributedString.h"
 #include "appkit/NSFont.h"
 #include "appkit/NSParagraphStyle.h"
@@ -143,6 +144,119 @@ TEST_F(TextDrawingTest, LabelsDrawTheirTextInsideTheirFrameOnly)
             // The text sits at the top of a frame taller than its line.
             EXPECT_LT(box.top, 20 + 8);
         }
+}
+
+// Application names, one for each script, and one with an emoji among its
+// letters: the installed fonts must have a glyph for every character.
+const char* const kNamesInManyScripts[] = {
+    "Café Crème Brûlée",  // Latin with accents
+    "Ελληνικά Νέα",       // Greek
+    "Почта России",       // Cyrillic
+    "الخرائط",            // Arabic
+    "לוח שנה",            // Hebrew
+    "समाचार",             // Devanagari
+    "ดนตรี",               // Thai
+    "微信",               // Chinese
+    "メモ帳",             // Japanese
+    "카카오톡",           // Korean
+    "Fox 🦊 Browser",   // an emoji among Latin letters
+    "ቀን መቁጠሪያ",           // Ethiopic
+    "Բառարան",            // Armenian
+    "ქართული",            // Georgian
+    "বাংলা",              // Bengali
+    "தமிழ்",               // Tamil
+};
+
+TEST_F(TextDrawingTest, NamesInEveryScriptFindAFontForEachCharacter)
+{
+    // In the fonts the switcher's names and letter tiles are drawn in.
+    const std::shared_ptr<NSFont> fonts[] = {NSFont::systemFontOfSize(13), NSFont::boldSystemFontOfSize(15),
+                                             NSFont::boldSystemFontOfSize(205)};
+    for (const char* name : kNamesInManyScripts)
+        for (const auto& font : fonts) {
+            SCOPED_TRACE(std::string(name) + " in " + font->description().utf8());
+            NSAttributedString text(name, {{Id(NSFontAttributeName), Id(font)}});
+            EXPECT_EQ(text.numberOfUnknownGlyphs(), 0u);
+            EXPECT_GT(text.size().width, 0);
+        }
+    // What no font has is counted, one box a character.
+    struct Unknown {
+        const char* text;
+        std::size_t boxes;
+    };
+    for (const Unknown& c : {Unknown{"\U0010FFFD", 1}, Unknown{"Safari \U0010FFFD\U0010FFFC", 2}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NSAttributedString(c.text, {{Id(NSFontAttributeName), Id(fonts[0])}}).numberOfUnknownGlyphs(),
+                  c.boxes);
+    }
+    EXPECT_EQ(NSAttributedString().numberOfUnknownGlyphs(), 0u);
+}
+
+TEST_F(TextDrawingTest, NaturalAlignmentFollowsTheInterfaceNotTheText)
+{
+    struct Case {
+        const char* name;
+        String text;
+        NSTextAlignment alignment;
+        NSUserInterfaceLayoutDirection interface;
+        bool atRight;
+    };
+    const auto ltr = NSUserInterfaceLayoutDirectionLeftToRight;
+    const auto rtl = NSUserInterfaceLayoutDirectionRightToLeft;
+    const Case cases[] = {
+        {"Latin, natural", "Safari", NSTextAlignmentNatural, ltr, false},
+        {"Arabic, natural", "الخرائط", NSTextAlignmentNatural, ltr, false},
+        {"Hebrew, natural", "לוח שנה", NSTextAlignmentNatural, ltr, false},
+        {"Arabic then Latin, natural", "الخرائط Maps", NSTextAlignmentNatural, ltr, false},
+        {"Latin, natural, right-to-left interface", "Safari", NSTextAlignmentNatural, rtl, true},
+        {"Hebrew, natural, right-to-left interface", "לוח שנה", NSTextAlignmentNatural, rtl, true},
+        {"Arabic, left", "الخرائط", NSTextAlignmentLeft, rtl, false},
+        {"Hebrew, right", "לוח שנה", NSTextAlignmentRight, ltr, true},
+    };
+    for (auto lineBreak : {NSLineBreakByClipping, NSLineBreakByTruncatingTail})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lineBreak == NSLineBreakByClipping ? ", clipped" : ", truncated"));
+            app()->setUserInterfaceLayoutDirection(c.interface);
+            auto content = std::make_shared<NSView>(NSMakeRect(0, 0, 240, 30));
+            auto label = NSTextField::labelWithString(c.text);
+            label->setAlignment(c.alignment);
+            label->setLineBreakMode(lineBreak);
+            label->setFrame(NSMakeRect(0, 5, 240, 20));
+            content->addSubview(label);
+            InkBox box = inkBox(*makeWindow({240, 30}, content)->snapshot(1));
+            ASSERT_FALSE(box.empty());
+            ASSERT_LT(box.right - box.left, 120) << "the text takes less than half the field";
+            if (c.atRight) {
+                EXPECT_GT(box.right, 230);
+            } else {
+                EXPECT_LT(box.left, 6);
+            }
+        }
+}
+
+TEST_F(TextDrawingTest, AMixedNameReadsInTheDirectionOfItsFirstLetter)
+{
+    // The Arabic word comes first: the line reads right to left, so "Maps"
+    // stands at its left end, drawn as it is on its own, and the Arabic
+    // word at its right.
+    auto snapshot = [&](String text) {
+        auto content = std::make_shared<NSView>(NSMakeRect(0, 0, 200, 30));
+        auto label = NSTextField::labelWithString(text);
+        label->setFrame(NSMakeRect(0, 5, 200, 20));
+        content->addSubview(label);
+        return makeWindow({200, 30}, content)->snapshot(1);
+    };
+    auto latin = snapshot("Maps");
+    auto mixed = snapshot("الخرائط Maps");
+    InkBox maps = inkBox(*latin);
+    ASSERT_FALSE(maps.empty());
+    int differing = 0;
+    for (NSInteger y = 0; y < latin->pixelsHigh(); ++y)
+        for (NSInteger x = maps.left; x <= maps.right; ++x)
+            if (!near(pixelAt(*mixed, x, y), pixelAt(*latin, x, y), 8))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inkBox(*mixed).right, maps.right + 20);
 }
 
 TEST_F(TextDrawingTest, LabelsAskForTheSizeOfTheirText)
