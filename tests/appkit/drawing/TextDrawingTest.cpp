@@ -259,6 +259,40 @@ TEST_F(TextDrawingTest, AMixedNameReadsInTheDirectionOfItsFirstLetter)
     EXPECT_GT(inkBox(*mixed).right, maps.right + 20);
 }
 
+TEST_F(TextDrawingTest, ARightToLeftNameTooLongForItsFieldShowsHowItStarts)
+{
+    // A clipped field 60 points wide: the long name's first word stands at
+    // its right edge, where it stands when drawn on its own right-aligned,
+    // and the rest is cut on the left.
+    auto snapshot = [&](String text, NSTextAlignment alignment) {
+        auto content = std::make_shared<NSView>(NSMakeRect(0, 0, 80, 30));
+        auto label = NSTextField::labelWithString(text);
+        label->setAlignment(alignment);
+        label->setLineBreakMode(NSLineBreakByClipping);
+        label->setFrame(NSMakeRect(10, 5, 60, 20));
+        content->addSubview(label);
+        return makeWindow({80, 30}, content)->snapshot(1);
+    };
+    for (String firstWord : {String("الخرائط"), String("לוח")}) {
+        SCOPED_TRACE(firstWord.utf8());
+        auto alone = snapshot(firstWord, NSTextAlignmentRight);
+        InkBox word = inkBox(*alone);
+        ASSERT_FALSE(word.empty());
+        for (NSTextAlignment alignment : {NSTextAlignmentNatural, NSTextAlignmentLeft, NSTextAlignmentRight}) {
+            SCOPED_TRACE(int(alignment));
+            auto cut =
+                snapshot(firstWord.appending(" ").appending(firstWord).appending(" ").appending(firstWord), alignment);
+            int differing = 0;
+            for (NSInteger y = 0; y < alone->pixelsHigh(); ++y)
+                for (NSInteger x = word.left; x <= word.right; ++x)
+                    if (!near(pixelAt(*cut, x, y), pixelAt(*alone, x, y), 8))
+                        ++differing;
+            EXPECT_EQ(differing, 0);
+            EXPECT_LE(inkBox(*cut).left, 18) << "the rest fills the field up to its left edge";
+        }
+    }
+}
+
 TEST_F(TextDrawingTest, LabelsAskForTheSizeOfTheirText)
 {
     auto label = NSTextField::labelWithString("Safari");

@@ -40,6 +40,20 @@ std::vector<int> byteOffsets(const std::u16string& text, const std::string& utf8
     return offsets;
 }
 
+// Whether the text's first strong character, which sets the direction of
+// its first paragraph, is a right-to-left one.
+bool readsRightToLeft(const std::string& utf8)
+{
+    for (const char* p = utf8.c_str(); *p; p = g_utf8_next_char(p)) {
+        PangoDirection direction = pango_unichar_direction(g_utf8_get_char(p));
+        if (direction == PANGO_DIRECTION_RTL)
+            return true;
+        if (direction == PANGO_DIRECTION_LTR)
+            return false;
+    }
+    return false;
+}
+
 const std::shared_ptr<NSFont>& defaultFont()
 {
     thread_local auto font = NSFont::systemFontOfSize(12);
@@ -167,7 +181,9 @@ TextLayout layOutTextAfresh(const NSAttributedString& text, const TextLayoutRequ
     result.baseline = CGFloat(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
     if (hasWidth && mode == NSLineBreakByClipping) {
         CGFloat room = request.width - result.size.width;
-        if (alignment == NSTextAlignmentRight)
+        // A right-to-left line too long for its width is cut at its end,
+        // on the left, so that it still shows how it starts.
+        if (alignment == NSTextAlignmentRight || (room < 0 && readsRightToLeft(utf8)))
             result.offsetX = room;
         else if (alignment == NSTextAlignmentCenter)
             result.offsetX = room / 2;
