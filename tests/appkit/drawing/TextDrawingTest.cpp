@@ -65,7 +65,34 @@ public:
     bool isFlipped() const override { return true; }
 };
 
-using TextDrawingTest = DrawingTest;
+class TextDrawingTest : public DrawingTest {
+protected:
+    // A label filling its window but for `margin` points on either side,
+    // drawn at scale 1.
+    std::shared_ptr<NSBitmapImageRep> labelSnapshot(const String& text, CGFloat width, CGFloat margin = 0,
+                                                    NSTextAlignment alignment = NSTextAlignmentNatural,
+                                                    NSLineBreakMode lineBreak = NSLineBreakByClipping)
+    {
+        auto content = std::make_shared<NSView>(NSMakeRect(0, 0, width + 2 * margin, 30));
+        auto label = NSTextField::labelWithString(text);
+        label->setAlignment(alignment);
+        label->setLineBreakMode(lineBreak);
+        label->setFrame(NSMakeRect(margin, 5, width, 20));
+        content->addSubview(label);
+        return makeWindow({width + 2 * margin, 30}, content)->snapshot(1);
+    }
+
+    // How many pixels of these columns differ between the two pictures.
+    static int differingPixels(const NSBitmapImageRep& a, const NSBitmapImageRep& b, const InkBox& columns)
+    {
+        int differing = 0;
+        for (NSInteger y = 0; y < a.pixelsHigh(); ++y)
+            for (NSInteger x = columns.left; x <= columns.right; ++x)
+                if (!near(pixelAt(a, x, y), pixelAt(b, x, y), 8))
+                    ++differing;
+        return differing;
+    }
+};
 
 TEST_F(TextDrawingTest, TextReadsUprightFromTheOriginInFlippedAndUnflippedViews)
 {
@@ -217,13 +244,7 @@ TEST_F(TextDrawingTest, NaturalAlignmentFollowsTheInterfaceNotTheText)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (lineBreak == NSLineBreakByClipping ? ", clipped" : ", truncated"));
             app()->setUserInterfaceLayoutDirection(c.interface);
-            auto content = std::make_shared<NSView>(NSMakeRect(0, 0, 240, 30));
-            auto label = NSTextField::labelWithString(c.text);
-            label->setAlignment(c.alignment);
-            label->setLineBreakMode(lineBreak);
-            label->setFrame(NSMakeRect(0, 5, 240, 20));
-            content->addSubview(label);
-            InkBox box = inkBox(*makeWindow({240, 30}, content)->snapshot(1));
+            InkBox box = inkBox(*labelSnapshot(c.text, 240, 0, c.alignment, lineBreak));
             ASSERT_FALSE(box.empty());
             ASSERT_LT(box.right - box.left, 120) << "the text takes less than half the field";
             if (c.atRight) {
@@ -239,23 +260,11 @@ TEST_F(TextDrawingTest, AMixedNameReadsInTheDirectionOfItsFirstLetter)
     // The Arabic word comes first: the line reads right to left, so "Maps"
     // stands at its left end, drawn as it is on its own, and the Arabic
     // word at its right.
-    auto snapshot = [&](String text) {
-        auto content = std::make_shared<NSView>(NSMakeRect(0, 0, 200, 30));
-        auto label = NSTextField::labelWithString(text);
-        label->setFrame(NSMakeRect(0, 5, 200, 20));
-        content->addSubview(label);
-        return makeWindow({200, 30}, content)->snapshot(1);
-    };
-    auto latin = snapshot("Maps");
-    auto mixed = snapshot("الخرائط Maps");
+    auto latin = labelSnapshot("Maps", 200);
+    auto mixed = labelSnapshot("الخرائط Maps", 200);
     InkBox maps = inkBox(*latin);
     ASSERT_FALSE(maps.empty());
-    int differing = 0;
-    for (NSInteger y = 0; y < latin->pixelsHigh(); ++y)
-        for (NSInteger x = maps.left; x <= maps.right; ++x)
-            if (!near(pixelAt(*mixed, x, y), pixelAt(*latin, x, y), 8))
-                ++differing;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(*mixed, *latin, maps), 0);
     EXPECT_GT(inkBox(*mixed).right, maps.right + 20);
 }
 
@@ -264,30 +273,16 @@ TEST_F(TextDrawingTest, ARightToLeftNameTooLongForItsFieldShowsHowItStarts)
     // A clipped field 60 points wide: the long name's first word stands at
     // its right edge, where it stands when drawn on its own right-aligned,
     // and the rest is cut on the left.
-    auto snapshot = [&](String text, NSTextAlignment alignment) {
-        auto content = std::make_shared<NSView>(NSMakeRect(0, 0, 80, 30));
-        auto label = NSTextField::labelWithString(text);
-        label->setAlignment(alignment);
-        label->setLineBreakMode(NSLineBreakByClipping);
-        label->setFrame(NSMakeRect(10, 5, 60, 20));
-        content->addSubview(label);
-        return makeWindow({80, 30}, content)->snapshot(1);
-    };
     for (String firstWord : {String("الخرائط"), String("לוח")}) {
         SCOPED_TRACE(firstWord.utf8());
-        auto alone = snapshot(firstWord, NSTextAlignmentRight);
+        auto alone = labelSnapshot(firstWord, 60, 10, NSTextAlignmentRight);
         InkBox word = inkBox(*alone);
         ASSERT_FALSE(word.empty());
         for (NSTextAlignment alignment : {NSTextAlignmentNatural, NSTextAlignmentLeft, NSTextAlignmentRight}) {
             SCOPED_TRACE(int(alignment));
-            auto cut =
-                snapshot(firstWord.appending(" ").appending(firstWord).appending(" ").appending(firstWord), alignment);
-            int differing = 0;
-            for (NSInteger y = 0; y < alone->pixelsHigh(); ++y)
-                for (NSInteger x = word.left; x <= word.right; ++x)
-                    if (!near(pixelAt(*cut, x, y), pixelAt(*alone, x, y), 8))
-                        ++differing;
-            EXPECT_EQ(differing, 0);
+            String name = firstWord.appending(" ").appending(firstWord).appending(" ").appending(firstWord);
+            auto cut = labelSnapshot(name, 60, 10, alignment);
+            EXPECT_EQ(differingPixels(*cut, *alone, word), 0);
             EXPECT_LE(inkBox(*cut).left, 18) << "the rest fills the field up to its left edge";
         }
     }
