@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)"
+# Only what the tour runs: the program, the helper and the resources its
+# bundle carries. The tests, benchmarks and examples are scripts/test.sh's.
+bash scripts/build.sh Kestrova
 # The tour writes its snapshots into the folder it runs in.
 root="$(pwd)"
 mkdir -p build/tour

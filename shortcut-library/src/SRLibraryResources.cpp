@@ -1,5 +1,6 @@
 #include "shortcut-library/SRCommon.h"
 
+#include "appkit/NSImage.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSException.h"
 
@@ -76,9 +77,7 @@ String SRLocalizedText(const String& key)
     return SRLibraryBundle()->localizedStringForKey(key, String(), "ShortcutLibrary");
 }
 
-Id SRLibraryImageNamed(const String& name)
+std::shared_ptr<NSImage> SRLibraryImageNamed(const String& name)
 {
-    // Images have nothing to be drawn into yet: the lookup answers nil.
-    (void)SRLibraryBundle()->pathForImageResource(name);
-    return {};
+    return NSImage::imageForResource(*SRLibraryBundle(), name);
 }

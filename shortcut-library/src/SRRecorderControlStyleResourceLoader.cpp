@@ -497,7 +497,7 @@ SRRecorderControlStyleResourceLoader::imageNamed(const String& name, const SRRec
         // The entry keeps only where the image was found, not the image:
         // loading it again costs one lookup and no search.
         if ((*found)[1].boolValue())
-            return NSImage::imageForResource(*SRLibraryBundle(), resource);
+            return SRLibraryImageNamed(resource);
         return NSImage::imageNamed(resource);
     }
     trace("Image name is not in cache", identifier, &name);
@@ -505,7 +505,7 @@ SRRecorderControlStyleResourceLoader::imageNamed(const String& name, const SRRec
     for (const String& prefix : lookupPrefixesForStyle(style)) {
         String resource = String::format("%s-%s", prefix.utf8().c_str(), name.utf8().c_str());
         bool inLibrary = true;
-        auto image = NSImage::imageForResource(*SRLibraryBundle(), resource);
+        auto image = SRLibraryImageNamed(resource);
         if (!image) {
             inLibrary = false;
             image = NSImage::imageNamed(resource);

@@ -1,11 +1,14 @@
 #include "shortcut-library/SRCommon.h"
 
 #include "TemporaryFolder.h"
+#include "appkit/NSBitmapImageRep.h"
+#include "appkit/NSImage.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSException.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -62,7 +65,48 @@ TEST_F(SRLibraryResourcesTest, TheBuildsBundleBesideTheCodeIsFoundAndReadsItsTab
     EXPECT_EQ(SRLocalizedText("Space"), String("Space"));
     EXPECT_EQ(SRLocalizedText("Record Shortcut"), String("Record Shortcut"));
     EXPECT_EQ(SRLocalizedText("no such key"), String("no such key"));
-    EXPECT_TRUE(SRLibraryImageNamed("no such image").isNil());
+}
+
+TEST_F(SRLibraryResourcesTest, ImagesComeFromTheBundleWithTheirSizeAndPixels)
+{
+    useApp();
+    struct Case {
+        const char* name;
+        NSSize size;
+    };
+    const Case cases[] = {
+        {.name = "sr-mojave-aqua-bezel-normal-left", .size = {6, 22}},
+        {.name = "sr-mojave-aqua-button-clear-normal", .size = {14, 14}},
+        {.name = "sr-yosemite-aqua-bezel-normal-center", .size = {1, 22}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = SRLibraryImageNamed(c.name);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->path().hasPrefix(SRLibraryBundle()->bundlePath()));
+        EXPECT_EQ(image->size().width, c.size.width);
+        EXPECT_EQ(image->size().height, c.size.height);
+        ASSERT_TRUE(image->isValid());
+        // The PNG and its "@2x" companion, one bitmap for each scale.
+        std::vector<NSInteger> widths;
+        for (const auto& representation : image->representations())
+            widths.push_back(representation->pixelsWide());
+        std::sort(widths.begin(), widths.end());
+        EXPECT_EQ(widths, (std::vector<NSInteger>{NSInteger(c.size.width), NSInteger(2 * c.size.width)}));
+    }
+    // A new image each time, so that one user's setSize leaves the next alone.
+    EXPECT_NE(SRLibraryImageNamed(cases[0].name), SRLibraryImageNamed(cases[0].name));
+}
+
+TEST_F(SRLibraryResourcesTest, AnImageTheBundleLacksIsNil)
+{
+    // The main bundle has a file of that name; the library doesn't look there.
+    std::ofstream(app_ / "Contents/Resources/Only In App.png") << "not read";
+    useApp();
+    for (const char* name : {"no such image", "", "Only In App", "Assets", "ShortcutLibrary"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(SRLibraryImageNamed(name));
+    }
 }
 
 TEST_F(SRLibraryResourcesTest, TheApplicationsResourcesComeFirst)

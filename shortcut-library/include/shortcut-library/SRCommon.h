@@ -11,6 +11,7 @@
 bool SR_isEqual(const NSObject& receiver, const Id& other, Selector selector, const ClassDescriptor& ancestor);
 
 class NSBundle;
+class NSImage;
 
 namespace detail {
 // Where the library's code bundle lies (the build sets it); tests move it.
@@ -23,5 +24,7 @@ std::shared_ptr<NSBundle> SRLibraryBundle();
 // The library's text for `key` from its strings table; a key the table lacks
 // comes back as itself.
 String SRLocalizedText(const String& key);
-// The library's image of that name; nil while images have no pixels to hold.
-Id SRLibraryImageNamed(const String& name);
+// The library's image resource of that name ("bezel-normal-left" finds the
+// PNG and its "@2x" companion), a new image each time; nullptr when the
+// bundle has none.
+std::shared_ptr<NSImage> SRLibraryImageNamed(const String& name);

@@ -5,6 +5,9 @@
 #include "driver/DesktopSession.h"
 
 #include "KestrovaTestFixture.h"
+#include "appkit/NSAttributedString.h"
+#include "appkit/NSFont.h"
+#include "simulation/DesktopDescription.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -607,6 +610,52 @@ TEST_F(ProgramTest, TheTwoScreenExampleRuns)
                                               "  event posted: left mouse up at (2400, 450)",
                                               "ended",
                                           }));
+}
+
+TEST_F(ProgramTest, TheWorldNamesExampleRunsAndEveryNameInItHasItsGlyphs)
+{
+    auto result = runProgram(home() + " --desktop '" KESTROVA_SOURCE_DIR "/examples/world-names.json' --script '" +
+                                 KESTROVA_SOURCE_DIR "/examples/world-names.txt'",
+                             false, "cd '" + folder_.path() + "' && ");
+    ASSERT_EQ(result.status, 0) << result.err << result.out;
+    EXPECT_EQ(result.out.find("! line"), std::string::npos) << result.out;
+    EXPECT_TRUE(appearInOrder(
+        result.out, {
+                        "  list of 15 rows: A Very Long Application Name That Goes On Well Past The Width Of Its Tile "
+                        "| Café Crème | Finder | Ελληνικά Νέα | Почта | לוח שנה",
+                        "  SRRecorderControl ends editing content.微信 = \"^~w\" (shows \"\u2303\u2325W\")",
+                        "  SRRecorderControl ends editing content.🦊 Fox Browser = \"^~f\" (shows \"\u2303\u2325F\")",
+                        "> press ctrl+tab",
+                        "  list of 15 rows: Café Crème · ⌃⌥C | Ελληνικά Νέα · ⌃⌥G | Почта · ⌃⌥R | לוח שנה · ⌃⌥H | "
+                        "الخرائط · ⌃⌥A",
+                        "  selected: row 15, ቀን መቁጠሪያ · No shortcut",
+                        "> press ctrl+alt+w",
+                        "  list of 11 rows: 1 · 文件传输助手 | 2 · Café ☕ Team | 3 · Ελληνικά μαθήματα | 4 · Семья | "
+                        "5 · العائلة | 6 · משפחה | 7 · परिवार | 8 · ครอบครัว | 9 · 家族のグループ | 10 · 가족 단체방",
+                        "  popover closed: NavigationController, 250x244",
+                        "ended",
+                    }));
+    for (const char* name : {"world-assign-shortcuts-top", "world-assign-shortcuts", "world-switcher",
+                             "world-switcher-middle", "world-switcher-end", "world-windows", "world-mini-windows"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(pngSize(folder_.path() + "/" + name + ".png"), (std::pair<unsigned, unsigned>{0, 0}));
+    }
+
+    // What the snapshots show has no boxes: the machine's fonts have every
+    // letter of the example's names and titles, in the lists' fonts.
+    auto desktop = simulation::DesktopDescription::readFile(KESTROVA_SOURCE_DIR "/examples/world-names.json");
+    ASSERT_TRUE(desktop) << desktop.error();
+    std::vector<String> texts;
+    for (const auto& application : desktop->applications) {
+        texts.push_back(application.localizedName.value_or(String()));
+        for (const auto& window : application.windows)
+            texts.push_back(window.title.value_or(String()));
+    }
+    for (const String& text : texts)
+        for (const auto& font : {NSFont::systemFontOfSize(13), NSFont::boldSystemFontOfSize(15)}) {
+            SCOPED_TRACE(text.utf8());
+            EXPECT_EQ(NSAttributedString(text, {{Id(NSFontAttributeName), Id(font)}}).numberOfUnknownGlyphs(), 0u);
+        }
 }
 
 TEST_F(ProgramTest, LogLinesComeOutWhereTheyHappenedInAPipe)

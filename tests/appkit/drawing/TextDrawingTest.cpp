@@ -1,4 +1,5 @@
 #include "DrawingTestSupport.h"
+#include "appkit/NSApplication.h"
 #include "appkit/NSAttributedString.h"
 #include "appkit/NSFont.h"
 #include "appkit/NSParagraphStyle.h"
@@ -64,7 +65,34 @@ public:
     bool isFlipped() const override { return true; }
 };
 
-using TextDrawingTest = DrawingTest;
+class TextDrawingTest : public DrawingTest {
+protected:
+    // A label filling its window but for `margin` points on either side,
+    // drawn at scale 1.
+    std::shared_ptr<NSBitmapImageRep> labelSnapshot(const String& text, CGFloat width, CGFloat margin = 0,
+                                                    NSTextAlignment alignment = NSTextAlignmentNatural,
+                                                    NSLineBreakMode lineBreak = NSLineBreakByClipping)
+    {
+        auto content = std::make_shared<NSView>(NSMakeRect(0, 0, width + 2 * margin, 30));
+        auto label = NSTextField::labelWithString(text);
+        label->setAlignment(alignment);
+        label->setLineBreakMode(lineBreak);
+        label->setFrame(NSMakeRect(margin, 5, width, 20));
+        content->addSubview(label);
+        return makeWindow({width + 2 * margin, 30}, content)->snapshot(1);
+    }
+
+    // How many pixels of these columns differ between the two pictures.
+    static int differingPixels(const NSBitmapImageRep& a, const NSBitmapImageRep& b, const InkBox& columns)
+    {
+        int differing = 0;
+        for (NSInteger y = 0; y < a.pixelsHigh(); ++y)
+            for (NSInteger x = columns.left; x <= columns.right; ++x)
+                if (!near(pixelAt(a, x, y), pixelAt(b, x, y), 8))
+                    ++differing;
+        return differing;
+    }
+};
 
 TEST_F(TextDrawingTest, TextReadsUprightFromTheOriginInFlippedAndUnflippedViews)
 {
@@ -143,6 +171,121 @@ TEST_F(TextDrawingTest, LabelsDrawTheirTextInsideTheirFrameOnly)
             // The text sits at the top of a frame taller than its line.
             EXPECT_LT(box.top, 20 + 8);
         }
+}
+
+// Application names, one for each script, and one with an emoji among its
+// letters: the installed fonts must have a glyph for every character.
+const char* const kNamesInManyScripts[] = {
+    "Café Crème Brûlée",  // Latin with accents
+    "Ελληνικά Νέα",       // Greek
+    "Почта России",       // Cyrillic
+    "الخرائط",            // Arabic
+    "לוח שנה",            // Hebrew
+    "समाचार",             // Devanagari
+    "ดนตรี",               // Thai
+    "微信",               // Chinese
+    "メモ帳",             // Japanese
+    "카카오톡",           // Korean
+    "Fox 🦊 Browser",   // an emoji among Latin letters
+    "ቀን መቁጠሪያ",           // Ethiopic
+    "Բառարան",            // Armenian
+    "ქართული",            // Georgian
+    "বাংলা",              // Bengali
+    "தமிழ்",               // Tamil
+};
+
+TEST_F(TextDrawingTest, NamesInEveryScriptFindAFontForEachCharacter)
+{
+    // In the fonts the switcher's names and letter tiles are drawn in.
+    const std::shared_ptr<NSFont> fonts[] = {NSFont::systemFontOfSize(13), NSFont::boldSystemFontOfSize(15),
+                                             NSFont::boldSystemFontOfSize(205)};
+    for (const char* name : kNamesInManyScripts)
+        for (const auto& font : fonts) {
+            SCOPED_TRACE(std::string(name) + " in " + font->description().utf8());
+            NSAttributedString text(name, {{Id(NSFontAttributeName), Id(font)}});
+            EXPECT_EQ(text.numberOfUnknownGlyphs(), 0u);
+            EXPECT_GT(text.size().width, 0);
+        }
+    // What no font has is counted, one box a character.
+    struct Unknown {
+        const char* text;
+        std::size_t boxes;
+    };
+    for (const Unknown& c : {Unknown{"\U0010FFFD", 1}, Unknown{"Safari \U0010FFFD\U0010FFFC", 2}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NSAttributedString(c.text, {{Id(NSFontAttributeName), Id(fonts[0])}}).numberOfUnknownGlyphs(),
+                  c.boxes);
+    }
+    EXPECT_EQ(NSAttributedString().numberOfUnknownGlyphs(), 0u);
+}
+
+TEST_F(TextDrawingTest, NaturalAlignmentFollowsTheInterfaceNotTheText)
+{
+    struct Case {
+        const char* name;
+        String text;
+        NSTextAlignment alignment;
+        NSUserInterfaceLayoutDirection interface;
+        bool atRight;
+    };
+    const auto ltr = NSUserInterfaceLayoutDirectionLeftToRight;
+    const auto rtl = NSUserInterfaceLayoutDirectionRightToLeft;
+    const Case cases[] = {
+        {"Latin, natural", "Safari", NSTextAlignmentNatural, ltr, false},
+        {"Arabic, natural", "الخرائط", NSTextAlignmentNatural, ltr, false},
+        {"Hebrew, natural", "לוח שנה", NSTextAlignmentNatural, ltr, false},
+        {"Arabic then Latin, natural", "الخرائط Maps", NSTextAlignmentNatural, ltr, false},
+        {"Latin, natural, right-to-left interface", "Safari", NSTextAlignmentNatural, rtl, true},
+        {"Hebrew, natural, right-to-left interface", "לוח שנה", NSTextAlignmentNatural, rtl, true},
+        {"Arabic, left", "الخرائط", NSTextAlignmentLeft, rtl, false},
+        {"Hebrew, right", "לוח שנה", NSTextAlignmentRight, ltr, true},
+    };
+    for (auto lineBreak : {NSLineBreakByClipping, NSLineBreakByTruncatingTail})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lineBreak == NSLineBreakByClipping ? ", clipped" : ", truncated"));
+            app()->setUserInterfaceLayoutDirection(c.interface);
+            InkBox box = inkBox(*labelSnapshot(c.text, 240, 0, c.alignment, lineBreak));
+            ASSERT_FALSE(box.empty());
+            ASSERT_LT(box.right - box.left, 120) << "the text takes less than half the field";
+            if (c.atRight) {
+                EXPECT_GT(box.right, 230);
+            } else {
+                EXPECT_LT(box.left, 6);
+            }
+        }
+}
+
+TEST_F(TextDrawingTest, AMixedNameReadsInTheDirectionOfItsFirstLetter)
+{
+    // The Arabic word comes first: the line reads right to left, so "Maps"
+    // stands at its left end, drawn as it is on its own, and the Arabic
+    // word at its right.
+    auto latin = labelSnapshot("Maps", 200);
+    auto mixed = labelSnapshot("الخرائط Maps", 200);
+    InkBox maps = inkBox(*latin);
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(differingPixels(*mixed, *latin, maps), 0);
+    EXPECT_GT(inkBox(*mixed).right, maps.right + 20);
+}
+
+TEST_F(TextDrawingTest, ARightToLeftNameTooLongForItsFieldShowsHowItStarts)
+{
+    // A clipped field 60 points wide: the long name's first word stands at
+    // its right edge, where it stands when drawn on its own right-aligned,
+    // and the rest is cut on the left.
+    for (String firstWord : {String("الخرائط"), String("לוח")}) {
+        SCOPED_TRACE(firstWord.utf8());
+        auto alone = labelSnapshot(firstWord, 60, 10, NSTextAlignmentRight);
+        InkBox word = inkBox(*alone);
+        ASSERT_FALSE(word.empty());
+        for (NSTextAlignment alignment : {NSTextAlignmentNatural, NSTextAlignmentLeft, NSTextAlignmentRight}) {
+            SCOPED_TRACE(int(alignment));
+            String name = firstWord.appending(" ").appending(firstWord).appending(" ").appending(firstWord);
+            auto cut = labelSnapshot(name, 60, 10, alignment);
+            EXPECT_EQ(differingPixels(*cut, *alone, word), 0);
+            EXPECT_LE(inkBox(*cut).left, 18) << "the rest fills the field up to its left edge";
+        }
+    }
 }
 
 TEST_F(TextDrawingTest, LabelsAskForTheSizeOfTheirText)

@@ -71,6 +71,10 @@ public:
     void drawInRect(NSRect rect) const;
     NSRect boundingRectWithSize(NSSize size, NSStringDrawingOptions options) const;
     void drawWithRect(NSRect rect, NSStringDrawingOptions options) const;
+    // Not a framework method: how many glyphs of the text, laid out as
+    // size() lays it out, no installed font can draw. Each would show as a
+    // box; the machine's fonts cover the world's scripts when this is 0.
+    std::size_t numberOfUnknownGlyphs() const;
 
     bool isEqual(const Id& other) const override;
     std::size_t hash() const override;

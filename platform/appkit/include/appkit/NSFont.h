@@ -22,7 +22,8 @@ inline constexpr NSFontWeight NSFontWeightBlack = 0.62;
 
 // A typeface at a size, in points. The system font is DejaVu Sans, which
 // the machine's set-up installs; other fonts are found by PostScript or
-// family name among the installed ones. Metrics come from the face itself,
+// family name among the installed ones. Text falls back, through
+// fontconfig, to another installed font for a letter the face lacks. Metrics come from the face itself,
 // unhinted, so that text measures the same at every backing scale.
 class NSFont : public NSObject {
     KS_OBJECT(NSFont, NSObject)

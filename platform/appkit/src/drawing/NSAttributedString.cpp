@@ -1,5 +1,6 @@
 #include "appkit/NSAttributedString.h"
 
+#include "appkit/NSApplication.h"
 #include "appkit/NSGraphicsContext.h"
 #include "drawing/TextLayout.h"
 
@@ -59,11 +60,20 @@ namespace {
 
 using detail::TextLayoutRequest;
 
+// Laid out for the interface's direction, which natural alignment follows.
+detail::TextLayout layOut(const NSAttributedString& text, TextLayoutRequest request, bool forDrawing)
+{
+    auto application = NSApp();
+    request.rightToLeft =
+        application && application->userInterfaceLayoutDirection() == NSUserInterfaceLayoutDirectionRightToLeft;
+    return detail::layOutText(text, request, forDrawing);
+}
+
 NSSize measured(const NSAttributedString& text)
 {
     if (text.length() == 0)
         return NSZeroSize;
-    return detail::layOutText(text, {}, false).size;
+    return layOut(text, {}, false).size;
 }
 
 // Draws with the lines' top left at the rectangle's visual top left,
@@ -73,7 +83,7 @@ void drawLaidOut(const NSAttributedString& text, const TextLayoutRequest& reques
     auto context = NSGraphicsContext::currentContext();
     if (!context || text.length() == 0)
         return;
-    auto layout = detail::layOutText(text, request, true);
+    auto layout = layOut(text, request, true);
     CGContextRef cg = context->CGContext();
     CGContextSaveGState(cg);
     if (clips)
@@ -116,7 +126,7 @@ NSRect NSAttributedString::boundingRectWithSize(NSSize size, NSStringDrawingOpti
     } else {
         request.followsLineBreakMode = false;
     }
-    auto layout = detail::layOutText(*this, request, false);
+    auto layout = layOut(*this, request, false);
     NSRect lines = {NSZeroPoint, layout.size};
     NSRect glyphs = layout.inkRect;
     if (lineFragments)
@@ -147,9 +157,16 @@ void NSAttributedString::drawWithRect(NSRect rect, NSStringDrawingOptions option
     detail::TextLayoutRequest request{.followsLineBreakMode = false};
     if (rect.size.width > 0)
         request = {.width = rect.size.width, .singleLine = true};
-    auto layout = detail::layOutText(*this, request, true);
+    auto layout = layOut(*this, request, true);
     CGFloat top = context->isFlipped() ? rect.origin.y - layout.baseline : rect.origin.y + layout.baseline;
     detail::drawTextLayout(layout, *context, rect.origin.x + layout.offsetX, top);
+}
+
+std::size_t NSAttributedString::numberOfUnknownGlyphs() const
+{
+    if (length() == 0)
+        return 0;
+    return detail::unknownGlyphCount(layOut(*this, {}, false));
 }
 
 bool NSAttributedString::isEqual(const Id& other) const

@@ -40,6 +40,20 @@ std::vector<int> byteOffsets(const std::u16string& text, const std::string& utf8
     return offsets;
 }
 
+// Whether the text's first strong character, which sets the direction of
+// its first paragraph, is a right-to-left one.
+bool readsRightToLeft(const std::string& utf8)
+{
+    for (const char* p = utf8.c_str(); *p; p = g_utf8_next_char(p)) {
+        PangoDirection direction = pango_unichar_direction(g_utf8_get_char(p));
+        if (direction == PANGO_DIRECTION_RTL)
+            return true;
+        if (direction == PANGO_DIRECTION_LTR)
+            return false;
+    }
+    return false;
+}
+
 const std::shared_ptr<NSFont>& defaultFont()
 {
     thread_local auto font = NSFont::systemFontOfSize(12);
@@ -125,11 +139,19 @@ TextLayout layOutTextAfresh(const NSAttributedString& text, const TextLayoutRequ
     if (!style)
         style = NSParagraphStyle::defaultParagraphStyle();
     NSTextAlignment alignment = style->alignment();
-    pango_layout_set_auto_dir(layout.get(), alignment == NSTextAlignmentNatural);
+    // Justified lines end on the natural side, like the rest.
+    if (alignment == NSTextAlignmentNatural || alignment == NSTextAlignmentJustified)
+        alignment = request.rightToLeft ? NSTextAlignmentRight : NSTextAlignmentLeft;
+    // Each paragraph still reads in its own direction: the context's weak
+    // base direction lets its first strong character decide the order of
+    // its words. Pango's automatic direction would also swap left and right
+    // alignment for a right-to-left paragraph, which is what natural
+    // alignment must not do here.
+    pango_layout_set_auto_dir(layout.get(), FALSE);
     pango_layout_set_alignment(layout.get(), alignment == NSTextAlignmentRight    ? PANGO_ALIGN_RIGHT
                                              : alignment == NSTextAlignmentCenter ? PANGO_ALIGN_CENTER
                                                                                   : PANGO_ALIGN_LEFT);
-    pango_layout_set_justify(layout.get(), alignment == NSTextAlignmentJustified);
+    pango_layout_set_justify(layout.get(), style->alignment() == NSTextAlignmentJustified);
     if (style->lineSpacing() > 0)
         pango_layout_set_spacing(layout.get(), static_cast<int>(style->lineSpacing() * PANGO_SCALE));
 
@@ -159,15 +181,34 @@ TextLayout layOutTextAfresh(const NSAttributedString& text, const TextLayoutRequ
     result.baseline = CGFloat(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
     if (hasWidth && mode == NSLineBreakByClipping) {
         CGFloat room = request.width - result.size.width;
-        bool rightToLeft =
-            alignment == NSTextAlignmentNatural && pango_layout_get_direction(layout.get(), 0) == PANGO_DIRECTION_RTL;
-        if (alignment == NSTextAlignmentRight || rightToLeft)
+        // A right-to-left line too long for its width is cut at its end,
+        // on the left, so that it still shows how it starts.
+        if (alignment == NSTextAlignmentRight || (room < 0 && readsRightToLeft(utf8)))
             result.offsetX = room;
         else if (alignment == NSTextAlignmentCenter)
             result.offsetX = room / 2;
     }
     result.layout = std::move(layout);
     return result;
+}
+
+std::size_t unknownGlyphCount(const TextLayout& layout)
+{
+    if (!layout.layout)
+        return 0;
+    std::lock_guard lock(textLock());
+    std::size_t unknown = 0;
+    PangoLayoutIter* iterator = pango_layout_get_iter(layout.layout.get());
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iterator);
+        if (!run)
+            continue;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i)
+            if (run->glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                ++unknown;
+    } while (pango_layout_iter_next_run(iterator));
+    pango_layout_iter_free(iterator);
+    return unknown;
 }
 
 void drawTextLayout(const TextLayout& layout, NSGraphicsContext& context, CGFloat x, CGFloat top)

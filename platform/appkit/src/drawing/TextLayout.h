@@ -23,6 +23,10 @@ struct TextLayoutRequest {
     // One line whatever the paragraph's breaking: a wrapping mode clips,
     // a truncating one still truncates within the width.
     bool singleLine = false;
+    // The interface reads right to left. Natural alignment follows the
+    // interface, not the text: an Arabic name beside an icon on its left
+    // starts at the icon, as a Latin one does.
+    bool rightToLeft = false;
 
     friend bool operator==(const TextLayoutRequest&, const TextLayoutRequest&) = default;
 };
@@ -49,6 +53,9 @@ struct TextLayout {
 TextLayout layOutText(const NSAttributedString& text, const TextLayoutRequest& request, bool forDrawing);
 // The same, laid out afresh.
 TextLayout layOutTextAfresh(const NSAttributedString& text, const TextLayoutRequest& request, bool forDrawing);
+// How many glyphs of the layout no installed font has: pango draws each as
+// a box with the character's code in it.
+std::size_t unknownGlyphCount(const TextLayout& layout);
 // Draws with the top left of the lines at (x, top), where top is the visual
 // top: the smaller y in a flipped context, the larger in an unflipped one.
 void drawTextLayout(const TextLayout& layout, NSGraphicsContext& context, CGFloat x, CGFloat top);
