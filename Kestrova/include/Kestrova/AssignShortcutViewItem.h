@@ -43,8 +43,9 @@ public:
     void configure(const RunningApp& runningApp);
     // Unbinds the recorder, so that a row off screen writes nothing.
     void viewWillDisappear() override;
-    // Ends a recording still going, unbinds the recorder and forgets the
-    // application, so that nothing of it reaches the row's next one.
+    // Ends a recording still going, unbinds and empties the recorder and
+    // forgets the application, so that nothing of it reaches the row's next
+    // one.
     void prepareForReuse() override;
     // The row's popover, next to the recorder; nothing for an item that no
     // list made.

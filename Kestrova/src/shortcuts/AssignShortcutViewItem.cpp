@@ -69,6 +69,12 @@ void AssignShortcutViewItem::prepareForReuse()
     // ends here, while it still belongs to this one.
     control->prepareForReuse();
     control->unbind(NSValueBinding);
+    // Cleared once unbound, so that it writes nowhere. A recorder still
+    // showing this application's shortcut would take the next application's
+    // value from the new binding as a change and write it back through the
+    // transformer: a logged error for a row without a shortcut, and the loss
+    // of a stored entry that does not read as a shortcut.
+    control->setObjectValue(Id());
     if (auto imageView = this->imageView())
         imageView->setImage(nullptr);
     if (auto textField = this->textField()) {

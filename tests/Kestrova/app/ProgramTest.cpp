@@ -522,6 +522,9 @@ TEST_F(ProgramTest, TheLongListsExampleRunsAndWritesItsSnapshots)
                    false, "cd '" + folder_.path() + "' && ");
     ASSERT_EQ(result.status, 0) << result.err << result.out;
     EXPECT_EQ(result.out.find("! line"), std::string::npos) << result.out;
+    // Rows handed on while the assign list scrolls write nothing back, so
+    // nothing fails to convert on the way.
+    EXPECT_EQ(result.err.find("#Error"), std::string::npos) << result.err;
     EXPECT_TRUE(appearInOrder(result.out, {
                                               "> menu Assign Shortcuts",
                                               "  popover shown: AssignShortcutsViewController, 482x242, animated",

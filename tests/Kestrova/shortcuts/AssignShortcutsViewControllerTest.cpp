@@ -19,6 +19,7 @@
 #include "appkit/NSImageView.h"
 #include "appkit/NSPopover.h"
 #include "appkit/NSTextField.h"
+#include "foundation/Log.h"
 #include "foundation/NSKeyValueBinding.h"
 #include "foundation/NSObjectController.h"
 #include "shortcut-library/SRGlobalShortcutMonitor.h"
@@ -504,29 +505,93 @@ TEST_F(AssignShortcutsTest, ClosingThePopoverUnbindsEveryRowAndReopeningBindsAga
 
 TEST_F(AssignShortcutsTest, AReusedRowEndsItsRecordingAndForgetsItsApplication)
 {
+    defaults().setObject(Id(Dictionary{{"Safari", "^~s"}}), kShortcuts);
     auto list = open();
     auto safari = row(*list, 1);
+    ASSERT_TRUE(holds(safari->recordControl()->objectValueShortcut(), keys::s, control | option));
     clickRecorder(*safari);
     safari->prepareForReuse();
     EXPECT_FALSE(safari->recordControl()->isRecording());
     EXPECT_TRUE(globalHotKeyRegistered());
     EXPECT_FALSE(safari->recordControl()->infoForBinding(NSValueBinding));
+    // Emptied without a word to the registry, where Safari keeps its entry.
+    EXPECT_FALSE(safari->recordControl()->objectValueShortcut());
+    EXPECT_EQ(content("Safari"), Id("^~s"));
     EXPECT_FALSE(safari->runningApp());
     EXPECT_EQ(safari->textField()->stringValue(), String());
     EXPECT_EQ(safari->textField()->toolTip(), String());
     EXPECT_FALSE(safari->imageView()->image());
 }
 
-TEST_F(AssignShortcutsTest, ANameWithDotsIsStoredUnderItsKeyWithDashes)
+// The recorder that showed Safari's shortcut goes on to another row while
+// the list scrolls; taking that row's value from its binding must not count
+// as a change to write back. Every other application has a stored entry
+// that does not read as a shortcut, so that any row it went to would lose it.
+TEST_F(AssignShortcutsTest, ScrollingHandsRecordersOnWithoutWritingIntoTheEntriesTheyReach)
+{
+    ASSERT_TRUE(desktop().addRunningApplication({.pid = 500}));
+    pid_t pid = 510;
+    const char* names[] = {"Terminal", "TextEdit", "Tool", "X", "Zed", "Zoo"};
+    for (const char* name : names)
+        ASSERT_TRUE(desktop().addRunningApplication(application(++pid, name)));
+    drain();
+    Dictionary stored{{"Safari", "^~s"}, {"", "??"}, {"Finder", "??"}};
+    for (const char* key : names)
+        stored.setObject(Id("??"), Id(key));
+    defaults().setObject(Id(stored), kShortcuts);
+
+    ScopedLogCapture log;
+    auto list = open();
+    ASSERT_TRUE(list);
+    const NSInteger count = list->collectionView()->numberOfItemsInSection(0);
+    for (NSInteger i = 0; i < count; ++i)
+        row(*list, i);
+    for (NSInteger i = count; i-- > 0;)
+        row(*list, i);
+    drain();
+
+    EXPECT_EQ(ShortcutRegistry::shared().shortcutController()->content(), Id(stored));
+    EXPECT_FALSE(log.sink().contains(LogLevel::Error, "#Error invalid class of the value"));
+    for (NSInteger i = 0; i < count; ++i) {
+        auto item = row(*list, i);
+        SCOPED_TRACE(item->textField()->stringValue());
+        EXPECT_EQ(bool(item->recordControl()->objectValueShortcut()), item->textField()->stringValue() == "Safari");
+    }
+}
+
+TEST_F(AssignShortcutsTest, AShortcutIsStoredUnderTheApplicationKeyAndReadBackAfterARestart)
 {
     desktop().addRunningApplication(application(500, "Tool.2"));
+    desktop().addRunningApplication({.pid = 501});
     drain();
+    struct Case {
+        const char* what;
+        NSInteger row;
+        const char* name;
+        const char* key;
+        unsigned short keyCode;
+    };
+    const Case cases[] = {
+        {"dots become dashes", 3, "Tool.2", "Tool-2", keys::m},
+        {"no name: the empty key", 0, "", "", keys::a},
+    };
     auto list = open();
-    auto tool = row(*list, 2);
-    ASSERT_EQ(tool->textField()->stringValue(), String("Tool.2"));
-    record(*tool, keys::m, command | option);
-    EXPECT_TRUE(registryHolds("Tool-2", keys::m, command | option));
-    EXPECT_EQ(storedEntries(), (Entries{{"Tool-2", "~@m"}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto item = row(*list, c.row);
+        ASSERT_EQ(item->textField()->stringValue(), String(c.name));
+        record(*item, c.keyCode, command | option);
+        EXPECT_TRUE(registryHolds(c.key, c.keyCode, command | option));
+    }
+    EXPECT_EQ(storedEntries(), (Entries{{"", "~@a"}, {"Tool-2", "~@m"}}));
+
+    restart();
+    auto again = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(registryHolds(c.key, c.keyCode, command | option));
+        EXPECT_TRUE(holds(row(*again, c.row)->recordControl()->objectValueShortcut(), c.keyCode, command | option));
+    }
 }
 
 TEST_F(AssignShortcutsTest, TheShortcutSurvivesARestartWithRememberShortcutsOn)
