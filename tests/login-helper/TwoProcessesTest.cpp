@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,6 +39,15 @@ namespace {
 
 const String kSwitcher = "com.kestrova.Kestrova";
 const String kHelper = "com.kestrova.KestrovaHelper";
+
+// The name another program of the session can take to pass for the
+// switcher: the announcement of it, for its own connection or another's.
+std::string switcherAnnouncement(const std::string& connection)
+{
+    std::string element = "c" + connection.substr(1);
+    std::replace(element.begin(), element.end(), '.', '_');
+    return "org.kestrova.Application.com_2ekestrova_2eKestrova." + element;
+}
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& wanted)
 {
@@ -175,15 +185,30 @@ protected:
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
-    std::unique_ptr<ChildProcess> start(const std::string& program, std::vector<std::string> arguments = {})
+    // With `errorsToo`, its log comes with its transcript.
+    std::unique_ptr<ChildProcess> start(const std::string& program, std::vector<std::string> arguments = {},
+                                        bool errorsToo = false)
     {
         arguments.insert(arguments.begin(), {"--home", home_.path()});
-        auto child = std::make_unique<ChildProcess>(program, arguments, std::vector{bus_.environmentEntry()});
+        auto child =
+            std::make_unique<ChildProcess>(program, arguments, std::vector{bus_.environmentEntry()}, errorsToo);
         EXPECT_TRUE(child->started()) << program;
         return child;
     }
 
-    static std::size_t count(const String& identifier) { return SessionProcesses::list(identifier).size(); }
+    // The running applications with the identifier, as this process knows
+    // them: programs that only take their names are none of them, nor is
+    // this process, whatever names its connections take.
+    static std::vector<pid_t> running(const String& identifier)
+    {
+        std::vector<pid_t> pids;
+        for (const auto& process : SessionProcesses::list(identifier)) {
+            if (process.isApplication && process.processIdentifier != ::getpid())
+                pids.push_back(process.processIdentifier);
+        }
+        return pids;
+    }
+    static std::size_t count(const String& identifier) { return running(identifier).size(); }
     std::size_t arrived(const String& identifier) const
     {
         return std::count_if(arrivals_.begin(), arrivals_.end(),
@@ -194,9 +219,9 @@ protected:
     // Ends the switcher the way the system does, and reads what it wrote.
     std::vector<std::string> endSwitcher()
     {
-        for (const auto& process : SessionProcesses::list(kSwitcher)) {
-            ::kill(process.processIdentifier, SIGTERM);
-            EXPECT_TRUE(waitForExit(process.processIdentifier));
+        for (pid_t pid : running(kSwitcher)) {
+            ::kill(pid, SIGTERM);
+            EXPECT_TRUE(waitForExit(pid));
         }
         return linesOf(TemporaryFolder::read(home_ / "Library/Logs/Kestrova.log"));
     }
@@ -286,6 +311,75 @@ TEST_F(TwoProcessesTest, OnlyTheSwitchersKillLauncherEndsTheHelper)
     EXPECT_TRUE(hasLine(lines, "  quit: KestrovaHelper")) << ::testing::PrintToString(lines);
     EXPECT_EQ(helper->wait(), 0);
     EXPECT_EQ(arrived(kSwitcher), 0u);
+}
+
+TEST_F(TwoProcessesTest, AStrangerOnTheBusDoesNotKeepTheHelperFromStartingTheSwitcher)
+{
+    struct Case {
+        const char* label;
+        std::function<std::string(const RawBus&)> name;
+        // What the helper or the switcher says of it.
+        std::string said;
+    };
+    const Case cases[] = {
+        {.label = "announcing the switcher for itself",
+         .name = [](const RawBus& stranger) { return switcherAnnouncement(stranger.uniqueName()); },
+         .said = ""},
+        {.label = "announcing the switcher for another connection",
+         .name = [](const RawBus&) { return switcherAnnouncement(":1.999"); },
+         .said = ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RawBus stranger(bus_.address());
+        ASSERT_TRUE(stranger.ok());
+        ASSERT_EQ(stranger.own(c.name(stranger)), 1);
+
+        auto helper = start(KESTROVA_HELPER_PROGRAM, {"--no-script"}, true);
+        ASSERT_TRUE(waitFor([] { return count(kSwitcher) == 1 && count(kHelper) == 0; }));
+        EXPECT_EQ(helper->wait(), 0);
+        auto said = helper->readRemainingLines();
+        EXPECT_TRUE(hasLine(said, "  quit: KestrovaHelper")) << ::testing::PrintToString(said);
+
+        auto switcher = endSwitcher();
+        EXPECT_TRUE(hasLine(switcher, "  notification posted: killLauncher, object \"com.kestrova.Kestrova\""))
+            << ::testing::PrintToString(switcher);
+        if (!c.said.empty()) {
+            said.insert(said.end(), switcher.begin(), switcher.end());
+            EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+                return line.rfind(c.said, 0) == 0;
+            })) << ::testing::PrintToString(said);
+        }
+        std::filesystem::remove(home_ / "Library/Logs/Kestrova.log");
+    }
+    EXPECT_EQ(arrived(kSwitcher), std::size(cases));
+}
+
+TEST_F(TwoProcessesTest, AProgramThatOnlyCallsItselfAnApplicationIsNoRowOfTheSwitcher)
+{
+    RawBus stranger(bus_.address());
+    ASSERT_TRUE(stranger.ok());
+    std::string element = stranger.uniqueName().substr(1);
+    std::replace(element.begin(), element.end(), '.', '_');
+    ASSERT_EQ(stranger.own("org.kestrova.Application.com_2eexample_2eImpostor.c" + element), 1);
+    ASSERT_EQ(stranger.own(switcherAnnouncement(stranger.uniqueName())), 1);
+
+    auto switcher = start(KESTROVA_PROGRAM, {}, true);
+    ASSERT_TRUE(switcher->send("press ctrl+tab"));
+    std::vector<std::string> before;
+    auto list = switcher->readLineStartingWith("  list of ", &before);
+    ASSERT_TRUE(list) << ::testing::PrintToString(before);
+    EXPECT_EQ(*list, "  list of 5 rows: Finder · No shortcut | Mail · No shortcut | Notes · No shortcut | Safari · "
+                     "No shortcut | Terminal · No shortcut");
+    const std::string leftOut = "default The program of the session with pid " + std::to_string(::getpid()) + " (" +
+                                std::filesystem::read_symlink("/proc/self/exe").string() + ") announces ";
+    for (const char* identifier : {"com.example.Impostor", "com.kestrova.Kestrova"}) {
+        SCOPED_TRACE(identifier);
+        EXPECT_TRUE(hasLine(before, leftOut + identifier + " without being it: it is left out"))
+            << ::testing::PrintToString(before);
+    }
+    switcher->closeInput();
+    EXPECT_EQ(switcher->wait(), 0);
 }
 
 TEST_F(TwoProcessesTest, TwoHelpersAtOnceStartOneSwitcherAndBothQuit)

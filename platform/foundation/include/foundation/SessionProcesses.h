@@ -16,6 +16,13 @@ class NSRunLoop;
 // several processes the same one. Announcements end when the process
 // withdraws them, disconnects or exits.
 //
+// Any program of the user can take names on the session bus, so nothing is
+// taken on a name's word: an announcement counts only when the connection
+// that holds it is the one its name was made for, and the process is the one
+// the bus knows behind that connection. Whether the process is the
+// application it announces is told apart as well: it is when it runs that
+// application's bundle executable.
+//
 // What is known is kept up to date from the bus's own notices, so listing
 // asks nothing of the bus. Without a connection (SessionBus) nothing is
 // announced or listed.
@@ -23,6 +30,11 @@ struct SessionProcess {
     String bundleIdentifier;
     // As the bus knows the process, not as it says it is.
     pid_t processIdentifier = 0;
+    // Whether the process runs the executable of a bundle with this
+    // identifier (as the kernel has it, when it announced): only then is it
+    // that application. Otherwise it is a program that only calls itself so,
+    // and counts as no running application.
+    bool isApplication = false;
     friend bool operator==(const SessionProcess&, const SessionProcess&) = default;
 };
 

@@ -1,5 +1,6 @@
 #include "foundation/SessionProcesses.h"
 
+#include "bus/ProcessExecutable.h"
 #include "bus/Session.h"
 #include "foundation/Log.h"
 #include "foundation/NSRunLoop.h"
@@ -23,6 +24,10 @@
 // [A-Za-z0-9_-] in an element, none starting with a digit, so every other
 // byte of the identifier (dots among them) and a leading digit become "_"
 // and two hex digits; the connection ":1.42" becomes "c1_42".
+//
+// Anyone may take a name of that shape, so a name is believed only when it is
+// exactly the one made for the identifier and the connection that holds it;
+// the process is the one the bus knows behind that connection.
 
 namespace {
 
@@ -144,8 +149,16 @@ std::optional<pid_t> processOf(sd_bus* bus, const std::string& owner)
     return pid;
 }
 
+// With the bus locked: whether the process is the application it announces.
+bool isApplication(pid_t pid, const String& bundleIdentifier)
+{
+    auto executable = bus::ProcessExecutable::of(pid);
+    return executable && executable->bundleIdentifier() == bundleIdentifier;
+}
+
 struct Known {
     std::string name;
+    std::string connection;
     std::uint64_t serial = 0;
     SessionProcess process;
 };
@@ -169,17 +182,27 @@ public:
         return *registry;
     }
 
-    void arrived(std::string name, std::uint64_t serial, SessionProcess process)
+    void arrived(std::string name, std::string connection, SessionProcess process)
     {
+        std::uint64_t serial = serialOf(connection);
         {
             std::lock_guard lock(mutex_);
             if (std::any_of(known_.begin(), known_.end(), [&](const Known& k) { return k.name == name; }))
                 return;
             auto at = std::upper_bound(known_.begin(), known_.end(), serial,
                                        [](std::uint64_t s, const Known& k) { return s < k.serial; });
-            known_.insert(at, Known{.name = std::move(name), .serial = serial, .process = process});
+            known_.insert(at, Known{.name = std::move(name),
+                                    .connection = std::move(connection),
+                                    .serial = serial,
+                                    .process = process});
         }
         tell({{process, true}});
+    }
+
+    bool knows(const std::string& name) const
+    {
+        std::lock_guard lock(mutex_);
+        return std::any_of(known_.begin(), known_.end(), [&](const Known& k) { return k.name == name; });
     }
 
     void departed(const std::string& name)
@@ -266,6 +289,30 @@ private:
     std::uint64_t nextWatcher_ = 1;
 };
 
+// With the bus locked: an announcement becomes known when the bus bears it
+// out. A name that isn't the one made for its identifier and the connection
+// holding it (another connection's, one that no connection has, an escape
+// spelt another way) is a stranger's, and passed over.
+void admit(sd_bus* bus, const std::string& name, const String& identifier, const std::string& owner,
+           std::optional<pid_t> pid = std::nullopt)
+{
+    if (busName(identifier, owner) != name) {
+        Log::debug("Passed over the name %s on the session bus: it is held by %s, not by the connection it names",
+                   name.c_str(), owner.c_str());
+        return;
+    }
+    if (!pid)
+        pid = processOf(bus, owner);
+    if (!pid)
+        return;
+    bool application = isApplication(*pid, identifier);
+    if (!application)
+        Log::debug("%s (pid %d) announces %s but does not run its bundle's executable", owner.c_str(),
+                   static_cast<int>(*pid), identifier.utf8().c_str());
+    Registry::shared().arrived(
+        name, owner, {.bundleIdentifier = identifier, .processIdentifier = *pid, .isApplication = application});
+}
+
 // On the serving thread, with the bus locked.
 void nameOwnerChanged(sd_bus* bus, sd_bus_message* message)
 {
@@ -279,14 +326,12 @@ void nameOwnerChanged(sd_bus* bus, sd_bus_message* message)
         return;
     if (*oldOwner)
         Registry::shared().departed(name);
-    if (*newOwner) {
-        if (auto pid = processOf(bus, newOwner))
-            Registry::shared().arrived(name, serialOf(newOwner),
-                                       {.bundleIdentifier = *identifier, .processIdentifier = *pid});
-    }
+    if (*newOwner)
+        admit(bus, name, *identifier, newOwner);
 }
 
-// With the bus locked: whoever announced before we came.
+// With the bus locked: whoever announced before we came, or whose notice
+// hasn't come round yet.
 void listAnnounced(sd_bus* bus)
 {
     char** names = nullptr;
@@ -296,7 +341,7 @@ void listAnnounced(sd_bus* bus)
         std::string name = *n;
         std::free(*n);
         auto identifier = bundleIdentifierOf(name);
-        if (!identifier)
+        if (!identifier || Registry::shared().knows(name))
             continue;
         sd_bus_creds* creds = nullptr;
         const char* owner = nullptr;
@@ -304,8 +349,7 @@ void listAnnounced(sd_bus* bus)
             continue;
         pid_t pid = 0;
         if (sd_bus_creds_get_unique_name(creds, &owner) >= 0 && sd_bus_creds_get_pid(creds, &pid) >= 0)
-            Registry::shared().arrived(name, serialOf(owner),
-                                       {.bundleIdentifier = *identifier, .processIdentifier = pid});
+            admit(bus, name, *identifier, owner, pid);
         sd_bus_creds_unref(creds);
     }
     std::free(names);
@@ -376,8 +420,10 @@ bool SessionProcesses::announce(const String& bundleIdentifier)
             return false;
         }
         // Known at once here, not only when the bus's notice comes round.
-        Registry::shared().arrived(*name, serialOf(connection->uniqueName()),
-                                   {.bundleIdentifier = bundleIdentifier, .processIdentifier = *pid});
+        Registry::shared().arrived(*name, connection->uniqueName(),
+                                   {.bundleIdentifier = bundleIdentifier,
+                                    .processIdentifier = *pid,
+                                    .isApplication = isApplication(*pid, bundleIdentifier)});
         return true;
     });
 }
