@@ -1,7 +1,7 @@
 // What other programs of the session can make of the bus, where any program
 // of the user may take names and post: names of the announcements' shape that
-// the bus doesn't bear out, and programs that call themselves an application
-// they don't run.
+// the bus doesn't bear out, programs that call themselves an application
+// they don't run, and posts in another's name.
 
 #include "foundation/SessionProcesses.h"
 
@@ -11,6 +11,8 @@
 #include "SessionBusFixture.h"
 #include "TemporaryFolder.h"
 #include "foundation/Log.h"
+#include "foundation/NSDistributedNotificationCenter.h"
+#include "foundation/NSNotification.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/ScopedVirtualClock.h"
 
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,44 @@ TEST_F(SessionProcessesTest, OnlyAProcessThatRunsTheBundlesExecutableIsTheApplic
     const SessionProcess self{.bundleIdentifier = kPeer, .processIdentifier = ::getpid(), .isApplication = false};
     auto listed = SessionProcesses::list(kPeer);
     EXPECT_NE(std::find(listed.begin(), listed.end(), self), listed.end());
+}
+
+TEST_F(SessionProcessesTest, APostCarriesItsSenderAsTheBusKnowsIt)
+{
+    BusPeerProcess bundled(bus_, BusPeerProcess::inBundle(folder_, kPeer.utf8()));
+    BusPeerProcess bare(bus_);
+    const std::string bundledConnection = bundled.connection();
+    const std::string bareConnection = bare.connection();
+    for (auto* peer : {&bundled, &bare})
+        ASSERT_EQ(peer->ask("announce org.kestrova.Peer"), "announced org.kestrova.Peer 1");
+    // A stranger that took a name made for the bundled peer's connection.
+    RawBus stranger(bus_.address());
+    ASSERT_EQ(stranger.own(announcement("org_2ekestrova_2eOther", bundledConnection)), 1);
+    ASSERT_TRUE(
+        waitUntilListed({.bundleIdentifier = kPeer, .processIdentifier = bundled.pid(), .isApplication = true}));
+    ASSERT_TRUE(waitUntilListed({.bundleIdentifier = kPeer, .processIdentifier = bare.pid(), .isApplication = false}));
+
+    std::map<std::string, std::optional<NSNotificationSender>> senders;
+    auto& center = NSDistributedNotificationCenter::defaultCenter();
+    auto token = center.addObserverForName(String("hello"), Id(), [&](NSNotification& notification) {
+        senders[notification.object().string()->utf8()] = notification.sender();
+        NSRunLoop::mainRunLoop().stop();
+    });
+    ASSERT_EQ(bundled.ask("post hello bundled"), "posted");
+    ASSERT_EQ(bare.ask("post hello bare"), "posted");
+    ASSERT_TRUE(stranger.post("hello", Id(String("stranger"))));
+    center.postNotificationName("hello", "own");
+    ASSERT_TRUE(runMainRunLoopUntil([&] { return senders.size() == 4; }));
+    center.removeObserver(*token);
+
+    EXPECT_EQ(senders["bundled"],
+              (NSNotificationSender{
+                  .connection = bundledConnection, .processIdentifier = bundled.pid(), .applications = {kPeer}}));
+    EXPECT_EQ(senders["bare"], (NSNotificationSender{
+                                   .connection = bareConnection, .processIdentifier = bare.pid(), .applications = {}}));
+    EXPECT_EQ(senders["stranger"],
+              (NSNotificationSender{.connection = stranger.uniqueName(), .processIdentifier = 0, .applications = {}}));
+    EXPECT_EQ(senders["own"], std::nullopt);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "TestDesktops.h"
 #include "appkit/NSApplication.h"
+#include "foundation/Log.h"
 #include "foundation/NSDistributedNotificationCenter.h"
 #include "foundation/NSNotification.h"
 #include "foundation/ScopedVirtualClock.h"
@@ -124,6 +125,47 @@ TEST_F(HelperTest, OpensTheSwitcherOnceAndQuitsOnlyOnItsKillLauncher)
     post(Id(String("com.kestrova.Kestrova")));
     EXPECT_TRUE(application_->isTerminated());
     EXPECT_EQ(running("com.kestrova.Kestrova"), opened) << "opened once only";
+}
+
+TEST_F(HelperTest, AKillLauncherOfAnotherProgramEndsTheWaitOnlyWhenTheSwitcherPostedIt)
+{
+    simulation::DesktopState state;
+    state.applications = {helperProcess()};
+    state.installedApplications = {switcherBundle()};
+    start(state);
+    ASSERT_FALSE(application_->isTerminated());
+
+    ScopedLogCapture log(false);
+    struct Case {
+        const char* label;
+        NSNotificationSender sender;
+        std::string said;
+    };
+    const Case strangers[] = {
+        {.label = "a program that announced nothing",
+         .sender = {.connection = ":1.7", .processIdentifier = 0, .applications = {}},
+         .said = "Ignored \"killLauncher\" from the connection :1.7: it is not Kestrova"},
+        {.label = "a program that only calls itself the switcher",
+         .sender = {.connection = ":1.8", .processIdentifier = 4321, .applications = {}},
+         .said = "Ignored \"killLauncher\" from process 4321 (:1.8): it is not Kestrova"},
+        {.label = "another application",
+         .sender = {.connection = ":1.9", .processIdentifier = 4322, .applications = {"com.kestrova.KestrovaHelper"}},
+         .said = "Ignored \"killLauncher\" from process 4322 (:1.9): it is not Kestrova"},
+    };
+    auto deliver = [&](const NSNotificationSender& sender) {
+        NSDistributedNotificationCenter::defaultCenter().deliverNotificationFromAnotherProcess(
+            std::make_shared<NSNotification>("killLauncher", Id(String("com.kestrova.Kestrova")), Id(), sender), false);
+        clock_.advance(0);
+    };
+    for (const Case& c : strangers) {
+        SCOPED_TRACE(c.label);
+        log.sink().clear();
+        deliver(c.sender);
+        EXPECT_FALSE(application_->isTerminated());
+        EXPECT_EQ(log.sink().texts(), std::vector<std::string>{c.said});
+    }
+    deliver({.connection = ":1.10", .processIdentifier = 4323, .applications = {"com.kestrova.Kestrova"}});
+    EXPECT_TRUE(application_->isTerminated());
 }
 
 TEST_F(HelperTest, WaitsIdleWhenTheSwitcherCantBeFoundAndStillListens)

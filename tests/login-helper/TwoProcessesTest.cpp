@@ -269,48 +269,42 @@ TEST_F(TwoProcessesTest, TheHelperQuitsAtOnceWhileTheSwitcherRuns)
     EXPECT_TRUE(hasLine(lines, "ended"));
 }
 
-TEST_F(TwoProcessesTest, OnlyTheSwitchersKillLauncherEndsTheHelper)
+TEST_F(TwoProcessesTest, OnlyTheSwitchersOwnKillLauncherEndsTheHelper)
 {
     // A copy of the helper outside the switcher's bundle finds no switcher to
     // open, and waits.
     std::filesystem::copy(KESTROVA_HELPER_BUNDLE, home_ / "KestrovaHelper.app",
                           std::filesystem::copy_options::recursive);
-    auto helper = start(home_ / "KestrovaHelper.app/Contents/MacOS/KestrovaHelper");
+    auto helper = start(home_ / "KestrovaHelper.app/Contents/MacOS/KestrovaHelper", {"--no-script"}, true);
     ASSERT_TRUE(waitFor([] { return count(kHelper) == 1; }));
-    RawBus other(bus_.address());
-    ASSERT_TRUE(other.ok());
-    std::string helperName = other.ownerOf("KestrovaHelper");
-    ASSERT_FALSE(helperName.empty());
 
-    // Each post is in the helper's hands once it has answered the ping that
-    // followed it; the next command's turn of its run loop delivers it.
-    auto afterPost = [&](const String& object) {
-        EXPECT_TRUE(other.postKillLauncher(object));
-        EXPECT_TRUE(other.ping(helperName));
-        EXPECT_TRUE(helper->send("status"));
-        std::vector<std::string> lines;
-        while (auto line = helper->readLine()) {
-            lines.push_back(*line);
-            if (line->rfind("  frontmost: ", 0) == 0 || *line == "ended")
-                break;
-        }
-        // What the delivery did comes after the status.
-        if (!hasLine(lines, "ended"))
-            while (auto line = helper->readLine(std::chrono::milliseconds(200)))
-                lines.push_back(*line);
-        return lines;
-    };
+    // A stranger that calls itself the switcher, with a name of its own, and
+    // posts. The helper reads the posts in order: when it has said what it
+    // made of the last, it has had the others.
+    RawBus stranger(bus_.address());
+    ASSERT_TRUE(stranger.ok());
+    ASSERT_EQ(stranger.own(switcherAnnouncement(stranger.uniqueName())), 1);
+    for (const char* object : {"com.example.Other", "com.kestrova.KestrovaHelper", "com.kestrova.Kestrova"})
+        ASSERT_TRUE(stranger.postKillLauncher(String(object))) << object;
+    std::vector<std::string> said;
+    ASSERT_TRUE(helper->readLineStartingWith("default Ignored \"killLauncher\" from process " +
+                                                 std::to_string(::getpid()) + " (" + stranger.uniqueName() +
+                                                 "): it is not Kestrova",
+                                             &said))
+        << ::testing::PrintToString(said);
+    EXPECT_FALSE(hasLine(said, "  quit: KestrovaHelper")) << ::testing::PrintToString(said);
+    EXPECT_EQ(count(kHelper), 1u);
 
-    for (const char* object : {"com.example.Other", "com.kestrova.KestrovaHelper"}) {
-        SCOPED_TRACE(object);
-        auto lines = afterPost(String(object));
-        EXPECT_FALSE(hasLine(lines, "  quit: KestrovaHelper")) << ::testing::PrintToString(lines);
-        EXPECT_EQ(count(kHelper), 1u);
-    }
-    auto lines = afterPost(kSwitcher);
-    EXPECT_TRUE(hasLine(lines, "  quit: KestrovaHelper")) << ::testing::PrintToString(lines);
+    // The switcher itself, started now, finds the helper running and tells
+    // it to go.
+    auto switcher = start(KESTROVA_PROGRAM, {"--no-script"});
     EXPECT_EQ(helper->wait(), 0);
-    EXPECT_EQ(arrived(kSwitcher), 0u);
+    said = helper->readRemainingLines();
+    EXPECT_TRUE(hasLine(said, "  quit: KestrovaHelper")) << ::testing::PrintToString(said);
+    switcher->kill(SIGTERM);
+    EXPECT_EQ(switcher->wait(), 0);
+    EXPECT_TRUE(hasLine(switcher->readRemainingLines(),
+                        "  notification posted: killLauncher, object \"com.kestrova.Kestrova\""));
 }
 
 TEST_F(TwoProcessesTest, AStrangerOnTheBusDoesNotKeepTheHelperFromStartingTheSwitcher)

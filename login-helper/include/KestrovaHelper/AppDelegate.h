@@ -26,8 +26,11 @@ public:
     // waits idle).
     void applicationDidFinishLaunching(NSNotification& notification) override;
 
-    // Asks the shared application to terminate; the selector of the
-    // notification's observer as well.
+    // The observer of "killLauncher": terminates when the switcher posted it.
+    // A post of another program of the session is ignored (and logged).
+    void killLauncher(NSNotification& notification);
+
+    // Asks the shared application to terminate.
     void terminate();
 
 protected:

@@ -3,6 +3,7 @@
 #include "bus/ProcessExecutable.h"
 #include "bus/Session.h"
 #include "foundation/Log.h"
+#include "foundation/NSNotification.h"
 #include "foundation/NSRunLoop.h"
 
 #include <algorithm>
@@ -205,6 +206,21 @@ public:
         return std::any_of(known_.begin(), known_.end(), [&](const Known& k) { return k.name == name; });
     }
 
+    // What the connection announced, as far as it is known.
+    NSNotificationSender sender(const std::string& connection) const
+    {
+        NSNotificationSender sender{.connection = connection, .processIdentifier = 0, .applications = {}};
+        std::lock_guard lock(mutex_);
+        for (const Known& k : known_) {
+            if (k.connection != connection)
+                continue;
+            sender.processIdentifier = k.process.processIdentifier;
+            if (k.process.isApplication)
+                sender.applications.push_back(k.process.bundleIdentifier);
+        }
+        return sender;
+    }
+
     void departed(const std::string& name)
     {
         std::optional<SessionProcess> gone;
@@ -394,6 +410,11 @@ void attachProcesses(const std::shared_ptr<BusConnection>& connection)
 void detachProcesses()
 {
     Registry::shared().forgetAll();
+}
+
+NSNotificationSender senderOf(const std::string& connection)
+{
+    return Registry::shared().sender(connection);
 }
 
 }  // namespace bus
