@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/NSDistributedNotificationCenter.h"
 #include "foundation/NSNotification.h"
+#include "foundation/NSRunLoop.h"
 #include "foundation/NSURL.h"
 
 #include <algorithm>
@@ -71,6 +72,20 @@ void AppDelegate::applicationDidFinishLaunching(NSNotification&)
     if (!url)
         return;
     workspace.openApplicationAtURL(url, NSWorkspaceOpenConfiguration::configuration(), nullptr);
+
+    // The switcher we opened may never come (it failed to start, or went):
+    // we don't wait for it without end.
+    std::weak_ptr<NSObject> weak = weak_from_this();
+    NSRunLoop::mainRunLoop().performAfterDelay(switcherStartLimit, [weak] {
+        auto self = std::static_pointer_cast<AppDelegate>(weak.lock());
+        if (!self || !NSApp() || NSApp()->isTerminated())
+            return;
+        if (!switcherRuns())
+            Log::error(
+                "Kestrova has not started within %g seconds of being opened: KestrovaHelper stops waiting for it",
+                switcherStartLimit);
+        self->terminate();
+    });
 }
 
 void AppDelegate::killLauncher(NSNotification& notification)

@@ -1,7 +1,8 @@
 // What other programs of the session can make of the bus, where any program
 // of the user may take names and post: names of the announcements' shape that
 // the bus doesn't bear out, programs that call themselves an application
-// they don't run, and posts in another's name.
+// they don't run, posts in another's name, and programs squatting on the
+// claims to start an application and to be its one instance.
 
 #include "foundation/SessionProcesses.h"
 
@@ -38,6 +39,11 @@ std::string announcement(const std::string& escapedIdentifier, const std::string
     std::string element = "c" + connection.substr(1);
     std::replace(element.begin(), element.end(), '.', '_');
     return "org.kestrova.Application." + escapedIdentifier + "." + element;
+}
+
+std::string ownExecutable()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
 // Waits until this process knows the announcement, as it is.
@@ -165,6 +171,70 @@ TEST_F(SessionProcessesTest, APostCarriesItsSenderAsTheBusKnowsIt)
     EXPECT_EQ(senders["stranger"],
               (NSNotificationSender{.connection = stranger.uniqueName(), .processIdentifier = 0, .applications = {}}));
     EXPECT_EQ(senders["own"], std::nullopt);
+}
+
+TEST_F(SessionProcessesTest, AStandInGivesWayOnlyToAStartOfTheApplication)
+{
+    ScopedLogCapture log;
+    BusPeerProcess application(bus_, BusPeerProcess::inBundle(folder_, kPeer.utf8()));
+    ASSERT_FALSE(application.connection().empty());
+    RawBus stranger(bus_.address());
+    const std::string instance = "org.kestrova.Instance.org_2ekestrova_2ePeer";
+    const std::string strangerText =
+        stranger.uniqueName() + " (pid " + std::to_string(::getpid()) + ", " + ownExecutable() + ")";
+
+    // A stranger squatting on the claim: the stand-in goes on, in line
+    // behind it.
+    ASSERT_EQ(stranger.own(instance), 1);
+    int replaced = 0;
+    EXPECT_TRUE(SessionProcesses::claimInstance(kPeer, true, [&] {
+        ++replaced;
+        NSRunLoop::mainRunLoop().stop();
+    }));
+    EXPECT_TRUE(log.sink().contains(LogLevel::Default, "The instance of org.kestrova.Peer is claimed by " +
+                                                           strangerText +
+                                                           ", which is no start of it: this start goes on"));
+
+    // Once it has gone the stand-in holds the claim, and a stranger taking
+    // it over doesn't make it go.
+    ASSERT_GE(stranger.release(instance), 0);
+    ASSERT_EQ(stranger.own(instance, SD_BUS_NAME_REPLACE_EXISTING), 1);
+    ASSERT_TRUE(stranger.ping(SessionBus::uniqueName()));
+    NSRunLoop::mainRunLoop().runUntilIdle();
+    EXPECT_EQ(replaced, 0);
+    EXPECT_TRUE(log.sink().contains(LogLevel::Default, "The instance of org.kestrova.Peer was taken by " +
+                                                           strangerText + ", which is no start of it: this one stays"));
+
+    // A start of the application takes it over (the stranger gone, the
+    // stand-in had it back), and the stand-in is told to go, once.
+    ASSERT_GE(stranger.release(instance), 0);
+    ASSERT_EQ(application.ask("claim org.kestrova.Peer start"), "claimed org.kestrova.Peer 1");
+    ASSERT_TRUE(runMainRunLoopUntil([&] { return replaced > 0; }));
+    EXPECT_EQ(replaced, 1);
+
+    // While it runs, a new stand-in gives way before it starts.
+    ASSERT_TRUE(SessionBus::connect(bus_.address()));
+    EXPECT_FALSE(SessionProcesses::claimInstance(kPeer, true));
+}
+
+TEST_F(SessionProcessesTest, AClaimToStartCountsOnlyWhenAnApplicationHoldsIt)
+{
+    ScopedLogCapture log;
+    RawBus stranger(bus_.address());
+    const std::string launching = "org.kestrova.Launching.org_2ekestrova_2ePeer";
+    ASSERT_EQ(stranger.own(launching), 1);
+    EXPECT_TRUE(SessionProcesses::claimLaunch(kPeer));
+    EXPECT_TRUE(log.sink().contains(LogLevel::Default, "The start of org.kestrova.Peer is claimed by " +
+                                                           stranger.uniqueName() + " (pid " +
+                                                           std::to_string(::getpid()) + ", " + ownExecutable() +
+                                                           "), which is no application: this process starts it"));
+    SessionProcesses::releaseLaunch(kPeer);
+    ASSERT_GE(stranger.release(launching), 0);
+
+    BusPeerProcess application(bus_, BusPeerProcess::inBundle(folder_, kPeer.utf8()));
+    ASSERT_FALSE(application.connection().empty());
+    ASSERT_EQ(application.ask("launch org.kestrova.Peer"), "launching org.kestrova.Peer 1");
+    EXPECT_FALSE(SessionProcesses::claimLaunch(kPeer));
 }
 
 }  // namespace

@@ -168,6 +168,40 @@ TEST_F(HelperTest, AKillLauncherOfAnotherProgramEndsTheWaitOnlyWhenTheSwitcherPo
     EXPECT_TRUE(application_->isTerminated());
 }
 
+TEST_F(HelperTest, StopsWaitingForTheSwitcherItOpenedAfterALimit)
+{
+    struct Case {
+        const char* label;
+        bool switcherGoes;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {.label = "the switcher went without a word",
+         .switcherGoes = true,
+         .said = {"Kestrova has not started within 60 seconds of being opened: KestrovaHelper stops waiting for it"}},
+        {.label = "the switcher runs but never said so", .switcherGoes = false, .said = {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        simulation::DesktopState state;
+        state.applications = {helperProcess()};
+        state.installedApplications = {switcherBundle()};
+        start(state);
+        auto opened = running("com.kestrova.Kestrova");
+        ASSERT_EQ(opened.size(), 1u);
+        if (c.switcherGoes)
+            (*desktop_)->quitApplication(opened[0]);
+
+        ScopedLogCapture log(false);
+        clock_.advance(AppDelegate::switcherStartLimit - 1);
+        EXPECT_FALSE(application_->isTerminated());
+        clock_.advance(1);
+        EXPECT_TRUE(application_->isTerminated());
+        EXPECT_EQ(log.sink().texts(), c.said);
+        NSDistributedNotificationCenter::defaultCenter().removeObserver(*delegate_);
+    }
+}
+
 TEST_F(HelperTest, WaitsIdleWhenTheSwitcherCantBeFoundAndStillListens)
 {
     simulation::DesktopState state;

@@ -40,14 +40,17 @@ namespace {
 const String kSwitcher = "com.kestrova.Kestrova";
 const String kHelper = "com.kestrova.KestrovaHelper";
 
-// The name another program of the session can take to pass for the
-// switcher: the announcement of it, for its own connection or another's.
+// The names another program of the session can take to pass for the
+// switcher, or to stand in its way: announcing it (for its own connection or
+// another's), and its claims to be started and to be running.
 std::string switcherAnnouncement(const std::string& connection)
 {
     std::string element = "c" + connection.substr(1);
     std::replace(element.begin(), element.end(), '.', '_');
     return "org.kestrova.Application.com_2ekestrova_2eKestrova." + element;
 }
+const std::string kSwitcherInstance = "org.kestrova.Instance.com_2ekestrova_2eKestrova";
+const std::string kSwitcherLaunch = "org.kestrova.Launching.com_2ekestrova_2eKestrova";
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& wanted)
 {
@@ -322,6 +325,12 @@ TEST_F(TwoProcessesTest, AStrangerOnTheBusDoesNotKeepTheHelperFromStartingTheSwi
         {.label = "announcing the switcher for another connection",
          .name = [](const RawBus&) { return switcherAnnouncement(":1.999"); },
          .said = ""},
+        {.label = "squatting on the switcher's instance",
+         .name = [](const RawBus&) { return kSwitcherInstance; },
+         .said = "default The instance of com.kestrova.Kestrova is claimed by "},
+        {.label = "squatting on the start of the switcher",
+         .name = [](const RawBus&) { return kSwitcherLaunch; },
+         .said = "default The start of com.kestrova.Kestrova is claimed by "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -424,22 +433,39 @@ TEST_F(TwoProcessesTest, TheSwitcherAndTheHelperStartedTogetherLeaveOneSwitcherA
     }
 }
 
-TEST_F(TwoProcessesTest, ASwitcherOpenedOnlyToMakeSureOneRunsGivesWayToAnyOtherStart)
+TEST_F(TwoProcessesTest, ASwitcherOpenedOnlyToMakeSureOneRunsGivesWayToAnyOtherStartOfIt)
 {
     const std::string standIn = std::string(SessionProcesses::standInVariable) + "=1";
     auto opened = std::make_unique<ChildProcess>(KESTROVA_PROGRAM,
                                                  std::vector<std::string>{"--home", home_.path(), "--no-script"},
-                                                 std::vector{bus_.environmentEntry(), standIn});
+                                                 std::vector{bus_.environmentEntry(), standIn}, true);
     ASSERT_TRUE(waitFor([] { return count(kSwitcher) == 1; }));
+    std::vector<std::string> said;
+    ASSERT_TRUE(opened->readLineStartingWith("> launch", &said));
 
-    // Another start of the switcher, as this process claims it: the one
-    // already running makes room.
-    ASSERT_TRUE(SessionProcesses::claimInstance(kSwitcher, false));
+    // A stranger that takes the claim over is passed over: the opened one
+    // stays, in line for the claim, and has it back once the stranger goes.
+    {
+        RawBus stranger(bus_.address());
+        ASSERT_TRUE(stranger.ok());
+        ASSERT_EQ(stranger.own(kSwitcherInstance, SD_BUS_NAME_REPLACE_EXISTING), 1);
+        auto stays = opened->readLineStartingWith("default The instance of com.kestrova.Kestrova was taken by " +
+                                                      stranger.uniqueName() + " (pid " + std::to_string(::getpid()),
+                                                  &said);
+        ASSERT_TRUE(stays) << ::testing::PrintToString(said);
+        EXPECT_TRUE(stays->ends_with("), which is no start of it: this one stays")) << *stays;
+        ASSERT_GE(stranger.release(kSwitcherInstance), 0);
+    }
+
+    // Another start of the switcher: the one already running makes room.
+    auto other = start(KESTROVA_PROGRAM, {"--no-script"});
     auto ended = opened->waitWithin(std::chrono::seconds(20));
     ASSERT_TRUE(ended) << "the opened switcher stayed";
     EXPECT_EQ(*ended, 0);
-    auto said = opened->readRemainingLines();
+    said = opened->readRemainingLines();
     EXPECT_TRUE(hasLine(said, "  quit: Kestrova")) << ::testing::PrintToString(said);
+    pid_t otherPid = other->pid();
+    ASSERT_TRUE(waitFor([otherPid] { return running(kSwitcher) == std::vector<pid_t>{otherPid}; }));
 
     // While that start runs, a switcher opened to make sure one runs goes at
     // once, without launching or showing itself on the bus.
@@ -451,7 +477,8 @@ TEST_F(TwoProcessesTest, ASwitcherOpenedOnlyToMakeSureOneRunsGivesWayToAnyOtherS
     EXPECT_EQ(*ended, 0);
     EXPECT_EQ(late->readRemainingLines(),
               std::vector<std::string>{"Kestrova: another start of it runs already, so this one gives way"});
-    EXPECT_EQ(arrived(kSwitcher), 1u);
+    other->kill(SIGTERM);
+    EXPECT_EQ(other->wait(), 0);
 }
 
 TEST_F(TwoProcessesTest, AtLoginTheRegisteredHelperStartsTheSwitcher)

@@ -150,6 +150,40 @@ std::optional<pid_t> processOf(sd_bus* bus, const std::string& owner)
     return pid;
 }
 
+// With the bus locked: the holder of a name, as the bus knows it.
+struct Holder {
+    std::string connection;
+    pid_t processIdentifier = 0;
+    // The application it is (ProcessExecutable); empty for any other program.
+    String application;
+    std::string executable;
+
+    std::string description() const
+    {
+        return connection + " (pid " + std::to_string(processIdentifier) + ", " +
+               (executable.empty() ? std::string("running an unknown program") : executable) + ")";
+    }
+};
+
+std::optional<Holder> holderOf(sd_bus* bus, const std::string& name)
+{
+    sd_bus_creds* creds = nullptr;
+    if (sd_bus_get_name_creds(bus, name.c_str(), SD_BUS_CREDS_UNIQUE_NAME | SD_BUS_CREDS_PID, &creds) < 0)
+        return std::nullopt;
+    const char* connection = nullptr;
+    pid_t pid = 0;
+    std::optional<Holder> holder;
+    if (sd_bus_creds_get_unique_name(creds, &connection) >= 0 && sd_bus_creds_get_pid(creds, &pid) >= 0) {
+        holder = Holder{.connection = connection, .processIdentifier = pid, .application = {}, .executable = {}};
+        if (auto executable = bus::ProcessExecutable::of(pid)) {
+            holder->application = executable->bundleIdentifier();
+            holder->executable = executable->path();
+        }
+    }
+    sd_bus_creds_unref(creds);
+    return holder;
+}
+
 // With the bus locked: whether the process is the application it announces.
 bool isApplication(pid_t pid, const String& bundleIdentifier)
 {
@@ -477,10 +511,20 @@ bool SessionProcesses::claimLaunch(const String& bundleIdentifier)
         int r = sd_bus_request_name(bus, name->c_str(), 0);
         if (r >= 0)
             return true;
-        if (r != -EEXIST)
+        if (r != -EEXIST) {
             Log::error("Cannot claim the start of \"%s\" on the session bus: %s", bundleIdentifier.utf8().c_str(),
                        std::strerror(-r));
-        return r != -EEXIST;
+            return true;
+        }
+        // Only an application that opens it is on its way to starting it.
+        auto holder = holderOf(bus, *name);
+        if (!holder)
+            return true;
+        if (!holder->application.empty())
+            return false;
+        Log::info("The start of %s is claimed by %s, which is no application: this process starts it",
+                  bundleIdentifier.utf8().c_str(), holder->description().c_str());
+        return true;
     });
 }
 
@@ -502,6 +546,7 @@ bool SessionProcesses::claimInstance(const String& bundleIdentifier, bool standI
     auto name = sharedName("Instance", bundleIdentifier);
     if (!connection || !name)
         return true;
+    std::string self = connection->uniqueName();
     if (standIn && replaced) {
         // Listening before claiming: a take-over right after the claim is
         // heard too. The bus tells the stand-in alone that it lost the name.
@@ -514,7 +559,19 @@ bool SessionProcesses::claimInstance(const String& bundleIdentifier, bool standI
         std::string error;
         if (!connection->addMatch(
                 rule,
-                [runLoop, once, told](sd_bus*, sd_bus_message*) {
+                [runLoop, once, told, name = *name, bundleIdentifier, self](sd_bus* bus, sd_bus_message*) {
+                    // Only another start of the application takes over; a
+                    // program that took the name is passed over, and the
+                    // stand-in, in line behind it, stays.
+                    auto holder = holderOf(bus, name);
+                    if (holder && holder->connection == self)
+                        return;
+                    if (!holder || holder->application != bundleIdentifier) {
+                        Log::info("The instance of %s was taken by %s, which is no start of it: this one stays",
+                                  bundleIdentifier.utf8().c_str(),
+                                  holder ? holder->description().c_str() : "a program that left at once");
+                        return;
+                    }
                     if (!once->exchange(true))
                         runLoop->performBlock([told] { (*told)(); });
                 },
@@ -525,15 +582,30 @@ bool SessionProcesses::claimInstance(const String& bundleIdentifier, bool standI
     return connection->withBus([&](sd_bus* bus) {
         if (!bus)
             return true;
+        // In line when the claim is held: a stand-in that goes on past a
+        // program squatting on it takes the claim when that program leaves.
         std::uint64_t flags =
-            standIn ? SD_BUS_NAME_ALLOW_REPLACEMENT : SD_BUS_NAME_REPLACE_EXISTING | SD_BUS_NAME_QUEUE;
+            SD_BUS_NAME_QUEUE | (standIn ? SD_BUS_NAME_ALLOW_REPLACEMENT : SD_BUS_NAME_REPLACE_EXISTING);
         int r = sd_bus_request_name(bus, name->c_str(), flags);
-        if (r >= 0 || r == -EALREADY)
+        if (r > 0 || r == -EALREADY)
             return true;
-        if (r == -EEXIST)
-            return !standIn;
-        Log::error("Cannot claim the instance of \"%s\" on the session bus: %s", bundleIdentifier.utf8().c_str(),
-                   std::strerror(-r));
+        if (r < 0 && r != -EEXIST) {
+            Log::error("Cannot claim the instance of \"%s\" on the session bus: %s", bundleIdentifier.utf8().c_str(),
+                       std::strerror(-r));
+            return true;
+        }
+        // Any start but a stand-in runs, in line for the claim.
+        if (!standIn)
+            return true;
+        // Held by another: a start of the application is the instance, and
+        // the stand-in gives way; anything else is passed over.
+        auto holder = holderOf(bus, *name);
+        if (!holder || holder->connection == self)
+            return true;
+        if (holder->application == bundleIdentifier)
+            return false;
+        Log::info("The instance of %s is claimed by %s, which is no start of it: this start goes on",
+                  bundleIdentifier.utf8().c_str(), holder->description().c_str());
         return true;
     });
 }
