@@ -1,6 +1,6 @@
 #include "foundation/SessionBus.h"
 
-#include "ChildProcess.h"
+#include "BusPeerProcess.h"
 #include "MainRunLoopWaiting.h"
 #include "SessionBusFixture.h"
 #include "TypedDescription.h"
@@ -33,21 +33,7 @@ namespace {
 
 const std::string stayText = "distributed notifications stay within this process";
 
-// The other process: our peer program on the test's bus.
-class Peer : public ChildProcess {
-public:
-    explicit Peer(const PrivateSessionBus& bus)
-        : ChildProcess(KESTROVA_BUS_PEER, {}, {bus.environmentEntry()})
-    {
-    }
-
-    // Sends a command and waits for its answer.
-    std::string ask(const std::string& command)
-    {
-        send(command);
-        return readLine().value_or("(no answer to " + command + ")");
-    }
-};
+using Peer = BusPeerProcess;
 
 // Notifications this process received, in order; each stops the main run
 // loop so that a waiting test looks again.

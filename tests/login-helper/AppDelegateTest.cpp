@@ -5,6 +5,7 @@
 
 #include "TestDesktops.h"
 #include "appkit/NSApplication.h"
+#include "foundation/Log.h"
 #include "foundation/NSDistributedNotificationCenter.h"
 #include "foundation/NSNotification.h"
 #include "foundation/ScopedVirtualClock.h"
@@ -124,6 +125,81 @@ TEST_F(HelperTest, OpensTheSwitcherOnceAndQuitsOnlyOnItsKillLauncher)
     post(Id(String("com.kestrova.Kestrova")));
     EXPECT_TRUE(application_->isTerminated());
     EXPECT_EQ(running("com.kestrova.Kestrova"), opened) << "opened once only";
+}
+
+TEST_F(HelperTest, AKillLauncherOfAnotherProgramEndsTheWaitOnlyWhenTheSwitcherPostedIt)
+{
+    simulation::DesktopState state;
+    state.applications = {helperProcess()};
+    state.installedApplications = {switcherBundle()};
+    start(state);
+    ASSERT_FALSE(application_->isTerminated());
+
+    ScopedLogCapture log(false);
+    struct Case {
+        const char* label;
+        NSNotificationSender sender;
+        std::string said;
+    };
+    const Case strangers[] = {
+        {.label = "a program that announced nothing",
+         .sender = {.connection = ":1.7", .processIdentifier = 0, .applications = {}},
+         .said = "Ignored \"killLauncher\" from the connection :1.7: it is not Kestrova"},
+        {.label = "a program that only calls itself the switcher",
+         .sender = {.connection = ":1.8", .processIdentifier = 4321, .applications = {}},
+         .said = "Ignored \"killLauncher\" from process 4321 (:1.8): it is not Kestrova"},
+        {.label = "another application",
+         .sender = {.connection = ":1.9", .processIdentifier = 4322, .applications = {"com.kestrova.KestrovaHelper"}},
+         .said = "Ignored \"killLauncher\" from process 4322 (:1.9): it is not Kestrova"},
+    };
+    auto deliver = [&](const NSNotificationSender& sender) {
+        NSDistributedNotificationCenter::defaultCenter().deliverNotificationFromAnotherProcess(
+            std::make_shared<NSNotification>("killLauncher", Id(String("com.kestrova.Kestrova")), Id(), sender), false);
+        clock_.advance(0);
+    };
+    for (const Case& c : strangers) {
+        SCOPED_TRACE(c.label);
+        log.sink().clear();
+        deliver(c.sender);
+        EXPECT_FALSE(application_->isTerminated());
+        EXPECT_EQ(log.sink().texts(), std::vector<std::string>{c.said});
+    }
+    deliver({.connection = ":1.10", .processIdentifier = 4323, .applications = {"com.kestrova.Kestrova"}});
+    EXPECT_TRUE(application_->isTerminated());
+}
+
+TEST_F(HelperTest, StopsWaitingForTheSwitcherItOpenedAfterALimit)
+{
+    struct Case {
+        const char* label;
+        bool switcherGoes;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {.label = "the switcher went without a word",
+         .switcherGoes = true,
+         .said = {"Kestrova has not started within 60 seconds of being opened: KestrovaHelper stops waiting for it"}},
+        {.label = "the switcher runs but never said so", .switcherGoes = false, .said = {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        simulation::DesktopState state;
+        state.applications = {helperProcess()};
+        state.installedApplications = {switcherBundle()};
+        start(state);
+        auto opened = running("com.kestrova.Kestrova");
+        ASSERT_EQ(opened.size(), 1u);
+        if (c.switcherGoes)
+            (*desktop_)->quitApplication(opened[0]);
+
+        ScopedLogCapture log(false);
+        clock_.advance(AppDelegate::switcherStartLimit - 1);
+        EXPECT_FALSE(application_->isTerminated());
+        clock_.advance(1);
+        EXPECT_TRUE(application_->isTerminated());
+        EXPECT_EQ(log.sink().texts(), c.said);
+        NSDistributedNotificationCenter::defaultCenter().removeObserver(*delegate_);
+    }
 }
 
 TEST_F(HelperTest, WaitsIdleWhenTheSwitcherCantBeFoundAndStillListens)

@@ -1,9 +1,13 @@
 // The helper launching in this process over a private bus, while another
 // program's "killLauncher" comes in before the helper has registered for it:
-// the moment is the test's to choose, so it is the same on every run.
+// the moment is the test's to choose, so it is the same on every run. The
+// switcher is played by our bus peer inside a bundle with the switcher's
+// identifier; any other connection is a stranger.
 
 #include "KestrovaHelper/AppDelegate.h"
 
+#include "BusPeerProcess.h"
+#include "MainRunLoopWaiting.h"
 #include "PrivateSessionBus.h"
 #include "RawBus.h"
 #include "TemporaryFolder.h"
@@ -14,12 +18,14 @@
 #include "foundation/NSDistributedNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/SessionBus.h"
+#include "foundation/SessionProcesses.h"
 #include "simulation/ScopedDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -61,14 +67,39 @@ protected:
 
 TEST_F(LaunchingHelperTest, AKillLauncherThatComesDuringLaunchIsMatchedOnceTheHelperListens)
 {
+    TemporaryFolder switcherFolder;
+    const std::string switcherProgram = BusPeerProcess::inBundle(switcherFolder, kSwitcher.utf8());
+    // The switcher announces itself, posts and withdraws (it no longer runs
+    // as far as anyone can tell); once this process has seen it go, it has
+    // read all it sent.
+    auto switcherPosts = [&] {
+        BusPeerProcess switcher(bus_, switcherProgram);
+        ASSERT_FALSE(switcher.connection().empty());
+        bool gone = false;
+        auto watching = SessionProcesses::observe([&](const SessionProcess&, bool arrived) {
+            gone = gone || !arrived;
+            NSRunLoop::mainRunLoop().stop();
+        });
+        ASSERT_EQ(switcher.ask("announce com.kestrova.Kestrova"), "announced com.kestrova.Kestrova 1");
+        ASSERT_EQ(switcher.ask("post killLauncher com.kestrova.Kestrova"), "posted");
+        ASSERT_EQ(switcher.ask("withdraw com.kestrova.Kestrova"), "withdrawn com.kestrova.Kestrova");
+        ASSERT_TRUE(runMainRunLoopUntil([&] { return gone; }));
+    };
+    auto strangerPosts = [&](const String& object) {
+        RawBus other(bus_.address());
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other.postKillLauncher(object));
+        ASSERT_TRUE(other.ping(SessionBus::uniqueName()));
+    };
     struct Case {
         const char* label;
-        String object;
+        std::function<void()> post;
         bool quits;
     };
     const Case cases[] = {
-        {.label = "the switcher's", .object = kSwitcher, .quits = true},
-        {.label = "another program's", .object = "com.example.Other", .quits = false},
+        {.label = "the switcher's, which has withdrawn since", .post = switcherPosts, .quits = true},
+        {.label = "another program's", .post = [&] { strangerPosts("com.example.Other"); }, .quits = false},
+        {.label = "a stranger's, in the switcher's name", .post = [&] { strangerPosts(kSwitcher); }, .quits = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -85,12 +116,9 @@ TEST_F(LaunchingHelperTest, AKillLauncherThatComesDuringLaunchIsMatchedOnceTheHe
         ASSERT_FALSE(session.prepare(3, argv));
         ASSERT_TRUE(SessionBus::isConnected());
 
-        // On the bus, not yet launched: the post is in this process's hands
-        // once it has answered the ping that followed it.
-        RawBus other(bus_.address());
-        ASSERT_TRUE(other.ok());
-        ASSERT_TRUE(other.postKillLauncher(c.object));
-        ASSERT_TRUE(other.ping(SessionBus::uniqueName()));
+        // On the bus, not yet launched: the post is in this process's hands,
+        // and kept.
+        c.post();
         EXPECT_FALSE(application->isTerminated());
 
         session.launch(*application);
@@ -98,8 +126,7 @@ TEST_F(LaunchingHelperTest, AKillLauncherThatComesDuringLaunchIsMatchedOnceTheHe
 
         // Launch over, nothing is kept back any more.
         if (!c.quits) {
-            ASSERT_TRUE(other.postKillLauncher(kSwitcher));
-            ASSERT_TRUE(other.ping(SessionBus::uniqueName()));
+            switcherPosts();
             NSRunLoop::mainRunLoop().runUntilIdle();
             EXPECT_TRUE(application->isTerminated()) << out.str();
         }

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,6 +39,18 @@ namespace {
 
 const String kSwitcher = "com.kestrova.Kestrova";
 const String kHelper = "com.kestrova.KestrovaHelper";
+
+// The names another program of the session can take to pass for the
+// switcher, or to stand in its way: announcing it (for its own connection or
+// another's), and its claims to be started and to be running.
+std::string switcherAnnouncement(const std::string& connection)
+{
+    std::string element = "c" + connection.substr(1);
+    std::replace(element.begin(), element.end(), '.', '_');
+    return "org.kestrova.Application.com_2ekestrova_2eKestrova." + element;
+}
+const std::string kSwitcherInstance = "org.kestrova.Instance.com_2ekestrova_2eKestrova";
+const std::string kSwitcherLaunch = "org.kestrova.Launching.com_2ekestrova_2eKestrova";
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& wanted)
 {
@@ -175,15 +188,30 @@ protected:
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
-    std::unique_ptr<ChildProcess> start(const std::string& program, std::vector<std::string> arguments = {})
+    // With `errorsToo`, its log comes with its transcript.
+    std::unique_ptr<ChildProcess> start(const std::string& program, std::vector<std::string> arguments = {},
+                                        bool errorsToo = false)
     {
         arguments.insert(arguments.begin(), {"--home", home_.path()});
-        auto child = std::make_unique<ChildProcess>(program, arguments, std::vector{bus_.environmentEntry()});
+        auto child =
+            std::make_unique<ChildProcess>(program, arguments, std::vector{bus_.environmentEntry()}, errorsToo);
         EXPECT_TRUE(child->started()) << program;
         return child;
     }
 
-    static std::size_t count(const String& identifier) { return SessionProcesses::list(identifier).size(); }
+    // The running applications with the identifier, as this process knows
+    // them: programs that only take their names are none of them, nor is
+    // this process, whatever names its connections take.
+    static std::vector<pid_t> running(const String& identifier)
+    {
+        std::vector<pid_t> pids;
+        for (const auto& process : SessionProcesses::list(identifier)) {
+            if (process.isApplication && process.processIdentifier != ::getpid())
+                pids.push_back(process.processIdentifier);
+        }
+        return pids;
+    }
+    static std::size_t count(const String& identifier) { return running(identifier).size(); }
     std::size_t arrived(const String& identifier) const
     {
         return std::count_if(arrivals_.begin(), arrivals_.end(),
@@ -194,9 +222,9 @@ protected:
     // Ends the switcher the way the system does, and reads what it wrote.
     std::vector<std::string> endSwitcher()
     {
-        for (const auto& process : SessionProcesses::list(kSwitcher)) {
-            ::kill(process.processIdentifier, SIGTERM);
-            EXPECT_TRUE(waitForExit(process.processIdentifier));
+        for (pid_t pid : running(kSwitcher)) {
+            ::kill(pid, SIGTERM);
+            EXPECT_TRUE(waitForExit(pid));
         }
         return linesOf(TemporaryFolder::read(home_ / "Library/Logs/Kestrova.log"));
     }
@@ -244,48 +272,117 @@ TEST_F(TwoProcessesTest, TheHelperQuitsAtOnceWhileTheSwitcherRuns)
     EXPECT_TRUE(hasLine(lines, "ended"));
 }
 
-TEST_F(TwoProcessesTest, OnlyTheSwitchersKillLauncherEndsTheHelper)
+TEST_F(TwoProcessesTest, OnlyTheSwitchersOwnKillLauncherEndsTheHelper)
 {
     // A copy of the helper outside the switcher's bundle finds no switcher to
     // open, and waits.
     std::filesystem::copy(KESTROVA_HELPER_BUNDLE, home_ / "KestrovaHelper.app",
                           std::filesystem::copy_options::recursive);
-    auto helper = start(home_ / "KestrovaHelper.app/Contents/MacOS/KestrovaHelper");
+    auto helper = start(home_ / "KestrovaHelper.app/Contents/MacOS/KestrovaHelper", {"--no-script"}, true);
     ASSERT_TRUE(waitFor([] { return count(kHelper) == 1; }));
-    RawBus other(bus_.address());
-    ASSERT_TRUE(other.ok());
-    std::string helperName = other.ownerOf("KestrovaHelper");
-    ASSERT_FALSE(helperName.empty());
 
-    // Each post is in the helper's hands once it has answered the ping that
-    // followed it; the next command's turn of its run loop delivers it.
-    auto afterPost = [&](const String& object) {
-        EXPECT_TRUE(other.postKillLauncher(object));
-        EXPECT_TRUE(other.ping(helperName));
-        EXPECT_TRUE(helper->send("status"));
-        std::vector<std::string> lines;
-        while (auto line = helper->readLine()) {
-            lines.push_back(*line);
-            if (line->rfind("  frontmost: ", 0) == 0 || *line == "ended")
-                break;
-        }
-        // What the delivery did comes after the status.
-        if (!hasLine(lines, "ended"))
-            while (auto line = helper->readLine(std::chrono::milliseconds(200)))
-                lines.push_back(*line);
-        return lines;
-    };
+    // A stranger that calls itself the switcher, with a name of its own, and
+    // posts. The helper reads the posts in order: when it has said what it
+    // made of the last, it has had the others.
+    RawBus stranger(bus_.address());
+    ASSERT_TRUE(stranger.ok());
+    ASSERT_EQ(stranger.own(switcherAnnouncement(stranger.uniqueName())), 1);
+    for (const char* object : {"com.example.Other", "com.kestrova.KestrovaHelper", "com.kestrova.Kestrova"})
+        ASSERT_TRUE(stranger.postKillLauncher(String(object))) << object;
+    std::vector<std::string> said;
+    ASSERT_TRUE(helper->readLineStartingWith("default Ignored \"killLauncher\" from process " +
+                                                 std::to_string(::getpid()) + " (" + stranger.uniqueName() +
+                                                 "): it is not Kestrova",
+                                             &said))
+        << ::testing::PrintToString(said);
+    EXPECT_FALSE(hasLine(said, "  quit: KestrovaHelper")) << ::testing::PrintToString(said);
+    EXPECT_EQ(count(kHelper), 1u);
 
-    for (const char* object : {"com.example.Other", "com.kestrova.KestrovaHelper"}) {
-        SCOPED_TRACE(object);
-        auto lines = afterPost(String(object));
-        EXPECT_FALSE(hasLine(lines, "  quit: KestrovaHelper")) << ::testing::PrintToString(lines);
-        EXPECT_EQ(count(kHelper), 1u);
-    }
-    auto lines = afterPost(kSwitcher);
-    EXPECT_TRUE(hasLine(lines, "  quit: KestrovaHelper")) << ::testing::PrintToString(lines);
+    // The switcher itself, started now, finds the helper running and tells
+    // it to go.
+    auto switcher = start(KESTROVA_PROGRAM, {"--no-script"});
     EXPECT_EQ(helper->wait(), 0);
-    EXPECT_EQ(arrived(kSwitcher), 0u);
+    said = helper->readRemainingLines();
+    EXPECT_TRUE(hasLine(said, "  quit: KestrovaHelper")) << ::testing::PrintToString(said);
+    switcher->kill(SIGTERM);
+    EXPECT_EQ(switcher->wait(), 0);
+    EXPECT_TRUE(hasLine(switcher->readRemainingLines(),
+                        "  notification posted: killLauncher, object \"com.kestrova.Kestrova\""));
+}
+
+TEST_F(TwoProcessesTest, AStrangerOnTheBusDoesNotKeepTheHelperFromStartingTheSwitcher)
+{
+    struct Case {
+        const char* label;
+        std::function<std::string(const RawBus&)> name;
+        // What the helper or the switcher says of it.
+        std::string said;
+    };
+    const Case cases[] = {
+        {.label = "announcing the switcher for itself",
+         .name = [](const RawBus& stranger) { return switcherAnnouncement(stranger.uniqueName()); },
+         .said = ""},
+        {.label = "announcing the switcher for another connection",
+         .name = [](const RawBus&) { return switcherAnnouncement(":1.999"); },
+         .said = ""},
+        {.label = "squatting on the switcher's instance",
+         .name = [](const RawBus&) { return kSwitcherInstance; },
+         .said = "default The instance of com.kestrova.Kestrova is claimed by "},
+        {.label = "squatting on the start of the switcher",
+         .name = [](const RawBus&) { return kSwitcherLaunch; },
+         .said = "default The start of com.kestrova.Kestrova is claimed by "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RawBus stranger(bus_.address());
+        ASSERT_TRUE(stranger.ok());
+        ASSERT_EQ(stranger.own(c.name(stranger)), 1);
+
+        auto helper = start(KESTROVA_HELPER_PROGRAM, {"--no-script"}, true);
+        ASSERT_TRUE(waitFor([] { return count(kSwitcher) == 1 && count(kHelper) == 0; }));
+        EXPECT_EQ(helper->wait(), 0);
+        auto said = helper->readRemainingLines();
+        EXPECT_TRUE(hasLine(said, "  quit: KestrovaHelper")) << ::testing::PrintToString(said);
+
+        auto switcher = endSwitcher();
+        EXPECT_TRUE(hasLine(switcher, "  notification posted: killLauncher, object \"com.kestrova.Kestrova\""))
+            << ::testing::PrintToString(switcher);
+        if (!c.said.empty()) {
+            said.insert(said.end(), switcher.begin(), switcher.end());
+            EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+                return line.rfind(c.said, 0) == 0;
+            })) << ::testing::PrintToString(said);
+        }
+        std::filesystem::remove(home_ / "Library/Logs/Kestrova.log");
+    }
+    EXPECT_EQ(arrived(kSwitcher), std::size(cases));
+}
+
+TEST_F(TwoProcessesTest, AProgramThatOnlyCallsItselfAnApplicationIsNoRowOfTheSwitcher)
+{
+    RawBus stranger(bus_.address());
+    ASSERT_TRUE(stranger.ok());
+    std::string element = stranger.uniqueName().substr(1);
+    std::replace(element.begin(), element.end(), '.', '_');
+    ASSERT_EQ(stranger.own("org.kestrova.Application.com_2eexample_2eImpostor.c" + element), 1);
+    ASSERT_EQ(stranger.own(switcherAnnouncement(stranger.uniqueName())), 1);
+
+    auto switcher = start(KESTROVA_PROGRAM, {}, true);
+    ASSERT_TRUE(switcher->send("press ctrl+tab"));
+    std::vector<std::string> before;
+    auto list = switcher->readLineStartingWith("  list of ", &before);
+    ASSERT_TRUE(list) << ::testing::PrintToString(before);
+    EXPECT_EQ(*list, "  list of 5 rows: Finder · No shortcut | Mail · No shortcut | Notes · No shortcut | Safari · "
+                     "No shortcut | Terminal · No shortcut");
+    const std::string leftOut = "default The program of the session with pid " + std::to_string(::getpid()) + " (" +
+                                std::filesystem::read_symlink("/proc/self/exe").string() + ") announces ";
+    for (const char* identifier : {"com.example.Impostor", "com.kestrova.Kestrova"}) {
+        SCOPED_TRACE(identifier);
+        EXPECT_TRUE(hasLine(before, leftOut + identifier + " without being it: it is left out"))
+            << ::testing::PrintToString(before);
+    }
+    switcher->closeInput();
+    EXPECT_EQ(switcher->wait(), 0);
 }
 
 TEST_F(TwoProcessesTest, TwoHelpersAtOnceStartOneSwitcherAndBothQuit)
@@ -336,22 +433,39 @@ TEST_F(TwoProcessesTest, TheSwitcherAndTheHelperStartedTogetherLeaveOneSwitcherA
     }
 }
 
-TEST_F(TwoProcessesTest, ASwitcherOpenedOnlyToMakeSureOneRunsGivesWayToAnyOtherStart)
+TEST_F(TwoProcessesTest, ASwitcherOpenedOnlyToMakeSureOneRunsGivesWayToAnyOtherStartOfIt)
 {
     const std::string standIn = std::string(SessionProcesses::standInVariable) + "=1";
     auto opened = std::make_unique<ChildProcess>(KESTROVA_PROGRAM,
                                                  std::vector<std::string>{"--home", home_.path(), "--no-script"},
-                                                 std::vector{bus_.environmentEntry(), standIn});
+                                                 std::vector{bus_.environmentEntry(), standIn}, true);
     ASSERT_TRUE(waitFor([] { return count(kSwitcher) == 1; }));
+    std::vector<std::string> said;
+    ASSERT_TRUE(opened->readLineStartingWith("> launch", &said));
 
-    // Another start of the switcher, as this process claims it: the one
-    // already running makes room.
-    ASSERT_TRUE(SessionProcesses::claimInstance(kSwitcher, false));
+    // A stranger that takes the claim over is passed over: the opened one
+    // stays, in line for the claim, and has it back once the stranger goes.
+    {
+        RawBus stranger(bus_.address());
+        ASSERT_TRUE(stranger.ok());
+        ASSERT_EQ(stranger.own(kSwitcherInstance, SD_BUS_NAME_REPLACE_EXISTING), 1);
+        auto stays = opened->readLineStartingWith("default The instance of com.kestrova.Kestrova was taken by " +
+                                                      stranger.uniqueName() + " (pid " + std::to_string(::getpid()),
+                                                  &said);
+        ASSERT_TRUE(stays) << ::testing::PrintToString(said);
+        EXPECT_TRUE(stays->ends_with("), which is no start of it: this one stays")) << *stays;
+        ASSERT_GE(stranger.release(kSwitcherInstance), 0);
+    }
+
+    // Another start of the switcher: the one already running makes room.
+    auto other = start(KESTROVA_PROGRAM, {"--no-script"});
     auto ended = opened->waitWithin(std::chrono::seconds(20));
     ASSERT_TRUE(ended) << "the opened switcher stayed";
     EXPECT_EQ(*ended, 0);
-    auto said = opened->readRemainingLines();
+    said = opened->readRemainingLines();
     EXPECT_TRUE(hasLine(said, "  quit: Kestrova")) << ::testing::PrintToString(said);
+    pid_t otherPid = other->pid();
+    ASSERT_TRUE(waitFor([otherPid] { return running(kSwitcher) == std::vector<pid_t>{otherPid}; }));
 
     // While that start runs, a switcher opened to make sure one runs goes at
     // once, without launching or showing itself on the bus.
@@ -363,7 +477,8 @@ TEST_F(TwoProcessesTest, ASwitcherOpenedOnlyToMakeSureOneRunsGivesWayToAnyOtherS
     EXPECT_EQ(*ended, 0);
     EXPECT_EQ(late->readRemainingLines(),
               std::vector<std::string>{"Kestrova: another start of it runs already, so this one gives way"});
-    EXPECT_EQ(arrived(kSwitcher), 1u);
+    other->kill(SIGTERM);
+    EXPECT_EQ(other->wait(), 0);
 }
 
 TEST_F(TwoProcessesTest, AtLoginTheRegisteredHelperStartsTheSwitcher)

@@ -11,8 +11,14 @@
 //                         with the same object and user information
 //   post NAME OBJECT      posts without user information ("-": no object)
 //   announce ID           announces the bundle identifier
+//   withdraw ID           withdraws it: "withdrawn ID"
 //   list                  "process ID PID" for everyone announced, then "listed"
 //   watch                 "arrived ID PID" / "departed ID PID" from now on
+//   claim ID standin      claims the instance of ID as a stand-in: "claimed ID 1"
+//                         or "claimed ID 0"; "replaced ID" once another start
+//                         takes it over
+//   claim ID start        the same as any other start of ID
+//   launch ID             claims the start of ID: "launching ID 1" or "launching ID 0"
 //   quit                  ends (so does the end of the input)
 
 #include "TypedDescription.h"
@@ -79,6 +85,9 @@ struct Peer {
             say("posted");
         } else if (command == "announce") {
             say("announced " + first + (SessionProcesses::announce(String(first)) ? " 1" : " 0"));
+        } else if (command == "withdraw") {
+            SessionProcesses::withdraw(String(first));
+            say("withdrawn " + first);
         } else if (command == "list") {
             for (const auto& process : SessionProcesses::list())
                 say("process " + process.bundleIdentifier.utf8() + " " + std::to_string(process.processIdentifier));
@@ -89,6 +98,12 @@ struct Peer {
                     std::to_string(process.processIdentifier));
             });
             say("watching");
+        } else if (command == "claim") {
+            bool claimed = SessionProcesses::claimInstance(String(first), second == "standin",
+                                                           [first] { say("replaced " + first); });
+            say("claimed " + first + (claimed ? " 1" : " 0"));
+        } else if (command == "launch") {
+            say("launching " + first + (SessionProcesses::claimLaunch(String(first)) ? " 1" : " 0"));
         } else if (command == "quit") {
             NSRunLoop::mainRunLoop().stop();
         } else {

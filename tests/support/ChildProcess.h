@@ -27,9 +27,11 @@ extern char** environ;
 class ChildProcess {
 public:
     // `environment` entries ("NAME=value") are added to this process's own,
-    // replacing those of the same name.
+    // replacing those of the same name. With `errorsToo`, what the child
+    // writes to its standard error comes with its output (the programs' log
+    // beside their transcript); otherwise it goes where ours goes.
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment = {})
+                 const std::vector<std::string>& environment = {}, bool errorsToo = false)
     {
         int input[2];
         int output[2];
@@ -44,6 +46,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        if (errorsToo)
+            posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
 
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -18,16 +18,22 @@ public:
     // The switcher's bundle identifier: the object of the "killLauncher" it
     // posts, and how it is found and told apart among running applications.
     static const String mainBundleIdentifier;
+    // How long, in seconds, the helper waits for the switcher it opened.
+    static constexpr double switcherStartLimit = 60;
 
     AppDelegate() = default;
 
     // Quits when the switcher runs already; otherwise listens for its
-    // "killLauncher", then opens it (or, when the system can't find it,
-    // waits idle).
+    // "killLauncher", then opens it and waits for it at most
+    // `switcherStartLimit` seconds (or, when the system can't find it, waits
+    // idle).
     void applicationDidFinishLaunching(NSNotification& notification) override;
 
-    // Asks the shared application to terminate; the selector of the
-    // notification's observer as well.
+    // The observer of "killLauncher": terminates when the switcher posted it.
+    // A post of another program of the session is ignored (and logged).
+    void killLauncher(NSNotification& notification);
+
+    // Asks the shared application to terminate.
     void terminate();
 
 protected:

@@ -74,6 +74,18 @@ void SessionProcessMirror::arrived(const SessionProcess& process)
     pid_t pid = process.processIdentifier;
     if (pid == ::getpid() || mirrored_.count(pid))
         return;
+    // Any program can take a name on the bus; only one that runs the
+    // application's own executable is that application.
+    if (!process.isApplication) {
+        if (leftOut_.insert({pid, process.bundleIdentifier}).second) {
+            std::error_code error;
+            auto executable = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+            Log::info("The program of the session with pid %d (%s) announces %s without being it: it is left out",
+                      static_cast<int>(pid), error ? "gone already" : executable.c_str(),
+                      process.bundleIdentifier.utf8().c_str());
+        }
+        return;
+    }
     auto desktop = simulation::SimulatedDesktop::current();
     if (!desktop->addRunningApplication(describe(process))) {
         Log::info("The program %s of the session (pid %d) is left out: the simulated desktop has that pid already",
@@ -91,7 +103,8 @@ void SessionProcessMirror::departed(const SessionProcess& process)
     // A process that announced more than one identifier stays while any is
     // left.
     auto still = SessionProcesses::list();
-    if (std::any_of(still.begin(), still.end(), [pid](const SessionProcess& p) { return p.processIdentifier == pid; }))
+    if (std::any_of(still.begin(), still.end(),
+                    [pid](const SessionProcess& p) { return p.processIdentifier == pid && p.isApplication; }))
         return;
     mirrored_.erase(pid);
     simulation::SimulatedDesktop::current()->quitApplication(pid);

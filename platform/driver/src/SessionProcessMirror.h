@@ -6,11 +6,14 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 
 // Puts the session's real programs (the others that announced themselves on
 // the bus) among the simulated desktop's running applications, with their
 // real pids, and takes them off when they go: so a program sees the other
 // programs of the session in its workspace as it sees the simulated ones.
+// A program that announces an application it doesn't run the executable of
+// is left out, and said so once.
 class SessionProcessMirror {
 public:
     SessionProcessMirror() = default;
@@ -31,4 +34,5 @@ private:
 
     std::shared_ptr<SessionProcesses::Observation> observation_;
     std::set<pid_t> mirrored_;
+    std::set<std::pair<pid_t, String>> leftOut_;
 };

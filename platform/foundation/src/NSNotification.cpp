@@ -1,9 +1,10 @@
 #include "foundation/NSNotification.h"
 
-NSNotification::NSNotification(String name, Id object, Id userInfo)
+NSNotification::NSNotification(String name, Id object, Id userInfo, std::optional<NSNotificationSender> sender)
     : name_(std::move(name))
     , object_(std::move(object))
     , userInfo_(std::move(userInfo))
+    , sender_(std::move(sender))
 {
 }
 

@@ -33,13 +33,13 @@ std::shared_ptr<NSError> cannotOpen()
         Dictionary{{NSLocalizedDescriptionKey, Id(String("The application can\u2019t be opened."))}});
 }
 
-// A real program of the session that announced this identifier, other than
-// ourselves, as the bus has it now.
+// A real program of the session that is the application with this
+// identifier, other than ourselves, as the bus has it now.
 std::optional<pid_t> runningInstance(const String& bundleIdentifier)
 {
     SessionProcesses::refresh();
     for (const auto& process : SessionProcesses::list(bundleIdentifier)) {
-        if (process.processIdentifier != ::getpid())
+        if (process.isApplication && process.processIdentifier != ::getpid())
             return process.processIdentifier;
     }
     return std::nullopt;
@@ -73,6 +73,8 @@ struct PendingLaunch {
 
     bool awaited(const SessionProcess& process) const
     {
+        if (!process.isApplication)
+            return false;
         return child ? process.processIdentifier == child : process.bundleIdentifier == bundleIdentifier;
     }
 

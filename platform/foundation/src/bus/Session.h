@@ -3,8 +3,10 @@
 #include "bus/BusConnection.h"
 
 #include <memory>
+#include <string>
 
 class NSNotification;
+struct NSNotificationSender;
 
 // What the session's connection (SessionBus) shares with the parts that use
 // it.
@@ -22,5 +24,10 @@ void publishNotification(const NSNotification& notification, bool deliverImmedia
 // announced when a connection comes, and forgets everyone when it goes.
 void attachProcesses(const std::shared_ptr<BusConnection>& connection);
 void detachProcesses();
+
+// Who the connection that sent a message is, from what it has announced (as
+// the registry bears it out) by the time the message is read: announcements
+// come before what their process sends after making them.
+NSNotificationSender senderOf(const std::string& connection);
 
 }  // namespace bus

@@ -49,7 +49,8 @@ void receive(sd_bus_message* message, const std::string& self)
                    contents.error().c_str());
         return;
     }
-    auto notification = NSNotification::notificationWithName(contents->name, contents->object, contents->userInfo);
+    auto notification = std::make_shared<NSNotification>(contents->name, contents->object, contents->userInfo,
+                                                         bus::senderOf(sender ? sender : ""));
     NSDistributedNotificationCenter::defaultCenter().deliverNotificationFromAnotherProcess(
         notification, contents->deliverImmediately);
 }

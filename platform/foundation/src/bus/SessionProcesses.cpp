@@ -1,7 +1,9 @@
 #include "foundation/SessionProcesses.h"
 
+#include "bus/ProcessExecutable.h"
 #include "bus/Session.h"
 #include "foundation/Log.h"
+#include "foundation/NSNotification.h"
 #include "foundation/NSRunLoop.h"
 
 #include <algorithm>
@@ -23,6 +25,10 @@
 // [A-Za-z0-9_-] in an element, none starting with a digit, so every other
 // byte of the identifier (dots among them) and a leading digit become "_"
 // and two hex digits; the connection ":1.42" becomes "c1_42".
+//
+// Anyone may take a name of that shape, so a name is believed only when it is
+// exactly the one made for the identifier and the connection that holds it;
+// the process is the one the bus knows behind that connection.
 
 namespace {
 
@@ -144,8 +150,50 @@ std::optional<pid_t> processOf(sd_bus* bus, const std::string& owner)
     return pid;
 }
 
+// With the bus locked: the holder of a name, as the bus knows it.
+struct Holder {
+    std::string connection;
+    pid_t processIdentifier = 0;
+    // The application it is (ProcessExecutable); empty for any other program.
+    String application;
+    std::string executable;
+
+    std::string description() const
+    {
+        return connection + " (pid " + std::to_string(processIdentifier) + ", " +
+               (executable.empty() ? std::string("running an unknown program") : executable) + ")";
+    }
+};
+
+std::optional<Holder> holderOf(sd_bus* bus, const std::string& name)
+{
+    sd_bus_creds* creds = nullptr;
+    if (sd_bus_get_name_creds(bus, name.c_str(), SD_BUS_CREDS_UNIQUE_NAME | SD_BUS_CREDS_PID, &creds) < 0)
+        return std::nullopt;
+    const char* connection = nullptr;
+    pid_t pid = 0;
+    std::optional<Holder> holder;
+    if (sd_bus_creds_get_unique_name(creds, &connection) >= 0 && sd_bus_creds_get_pid(creds, &pid) >= 0) {
+        holder = Holder{.connection = connection, .processIdentifier = pid, .application = {}, .executable = {}};
+        if (auto executable = bus::ProcessExecutable::of(pid)) {
+            holder->application = executable->bundleIdentifier();
+            holder->executable = executable->path();
+        }
+    }
+    sd_bus_creds_unref(creds);
+    return holder;
+}
+
+// With the bus locked: whether the process is the application it announces.
+bool isApplication(pid_t pid, const String& bundleIdentifier)
+{
+    auto executable = bus::ProcessExecutable::of(pid);
+    return executable && executable->bundleIdentifier() == bundleIdentifier;
+}
+
 struct Known {
     std::string name;
+    std::string connection;
     std::uint64_t serial = 0;
     SessionProcess process;
 };
@@ -169,17 +217,42 @@ public:
         return *registry;
     }
 
-    void arrived(std::string name, std::uint64_t serial, SessionProcess process)
+    void arrived(std::string name, std::string connection, SessionProcess process)
     {
+        std::uint64_t serial = serialOf(connection);
         {
             std::lock_guard lock(mutex_);
             if (std::any_of(known_.begin(), known_.end(), [&](const Known& k) { return k.name == name; }))
                 return;
             auto at = std::upper_bound(known_.begin(), known_.end(), serial,
                                        [](std::uint64_t s, const Known& k) { return s < k.serial; });
-            known_.insert(at, Known{.name = std::move(name), .serial = serial, .process = process});
+            known_.insert(at, Known{.name = std::move(name),
+                                    .connection = std::move(connection),
+                                    .serial = serial,
+                                    .process = process});
         }
         tell({{process, true}});
+    }
+
+    bool knows(const std::string& name) const
+    {
+        std::lock_guard lock(mutex_);
+        return std::any_of(known_.begin(), known_.end(), [&](const Known& k) { return k.name == name; });
+    }
+
+    // What the connection announced, as far as it is known.
+    NSNotificationSender sender(const std::string& connection) const
+    {
+        NSNotificationSender sender{.connection = connection, .processIdentifier = 0, .applications = {}};
+        std::lock_guard lock(mutex_);
+        for (const Known& k : known_) {
+            if (k.connection != connection)
+                continue;
+            sender.processIdentifier = k.process.processIdentifier;
+            if (k.process.isApplication)
+                sender.applications.push_back(k.process.bundleIdentifier);
+        }
+        return sender;
     }
 
     void departed(const std::string& name)
@@ -266,6 +339,30 @@ private:
     std::uint64_t nextWatcher_ = 1;
 };
 
+// With the bus locked: an announcement becomes known when the bus bears it
+// out. A name that isn't the one made for its identifier and the connection
+// holding it (another connection's, one that no connection has, an escape
+// spelt another way) is a stranger's, and passed over.
+void admit(sd_bus* bus, const std::string& name, const String& identifier, const std::string& owner,
+           std::optional<pid_t> pid = std::nullopt)
+{
+    if (busName(identifier, owner) != name) {
+        Log::debug("Passed over the name %s on the session bus: it is held by %s, not by the connection it names",
+                   name.c_str(), owner.c_str());
+        return;
+    }
+    if (!pid)
+        pid = processOf(bus, owner);
+    if (!pid)
+        return;
+    bool application = isApplication(*pid, identifier);
+    if (!application)
+        Log::debug("%s (pid %d) announces %s but does not run its bundle's executable", owner.c_str(),
+                   static_cast<int>(*pid), identifier.utf8().c_str());
+    Registry::shared().arrived(
+        name, owner, {.bundleIdentifier = identifier, .processIdentifier = *pid, .isApplication = application});
+}
+
 // On the serving thread, with the bus locked.
 void nameOwnerChanged(sd_bus* bus, sd_bus_message* message)
 {
@@ -279,14 +376,12 @@ void nameOwnerChanged(sd_bus* bus, sd_bus_message* message)
         return;
     if (*oldOwner)
         Registry::shared().departed(name);
-    if (*newOwner) {
-        if (auto pid = processOf(bus, newOwner))
-            Registry::shared().arrived(name, serialOf(newOwner),
-                                       {.bundleIdentifier = *identifier, .processIdentifier = *pid});
-    }
+    if (*newOwner)
+        admit(bus, name, *identifier, newOwner);
 }
 
-// With the bus locked: whoever announced before we came.
+// With the bus locked: whoever announced before we came, or whose notice
+// hasn't come round yet.
 void listAnnounced(sd_bus* bus)
 {
     char** names = nullptr;
@@ -296,7 +391,7 @@ void listAnnounced(sd_bus* bus)
         std::string name = *n;
         std::free(*n);
         auto identifier = bundleIdentifierOf(name);
-        if (!identifier)
+        if (!identifier || Registry::shared().knows(name))
             continue;
         sd_bus_creds* creds = nullptr;
         const char* owner = nullptr;
@@ -304,8 +399,7 @@ void listAnnounced(sd_bus* bus)
             continue;
         pid_t pid = 0;
         if (sd_bus_creds_get_unique_name(creds, &owner) >= 0 && sd_bus_creds_get_pid(creds, &pid) >= 0)
-            Registry::shared().arrived(name, serialOf(owner),
-                                       {.bundleIdentifier = *identifier, .processIdentifier = pid});
+            admit(bus, name, *identifier, owner, pid);
         sd_bus_creds_unref(creds);
     }
     std::free(names);
@@ -352,6 +446,11 @@ void detachProcesses()
     Registry::shared().forgetAll();
 }
 
+NSNotificationSender senderOf(const std::string& connection)
+{
+    return Registry::shared().sender(connection);
+}
+
 }  // namespace bus
 
 bool SessionProcesses::announce(const String& bundleIdentifier)
@@ -376,8 +475,10 @@ bool SessionProcesses::announce(const String& bundleIdentifier)
             return false;
         }
         // Known at once here, not only when the bus's notice comes round.
-        Registry::shared().arrived(*name, serialOf(connection->uniqueName()),
-                                   {.bundleIdentifier = bundleIdentifier, .processIdentifier = *pid});
+        Registry::shared().arrived(*name, connection->uniqueName(),
+                                   {.bundleIdentifier = bundleIdentifier,
+                                    .processIdentifier = *pid,
+                                    .isApplication = isApplication(*pid, bundleIdentifier)});
         return true;
     });
 }
@@ -410,10 +511,20 @@ bool SessionProcesses::claimLaunch(const String& bundleIdentifier)
         int r = sd_bus_request_name(bus, name->c_str(), 0);
         if (r >= 0)
             return true;
-        if (r != -EEXIST)
+        if (r != -EEXIST) {
             Log::error("Cannot claim the start of \"%s\" on the session bus: %s", bundleIdentifier.utf8().c_str(),
                        std::strerror(-r));
-        return r != -EEXIST;
+            return true;
+        }
+        // Only an application that opens it is on its way to starting it.
+        auto holder = holderOf(bus, *name);
+        if (!holder)
+            return true;
+        if (!holder->application.empty())
+            return false;
+        Log::info("The start of %s is claimed by %s, which is no application: this process starts it",
+                  bundleIdentifier.utf8().c_str(), holder->description().c_str());
+        return true;
     });
 }
 
@@ -435,6 +546,7 @@ bool SessionProcesses::claimInstance(const String& bundleIdentifier, bool standI
     auto name = sharedName("Instance", bundleIdentifier);
     if (!connection || !name)
         return true;
+    std::string self = connection->uniqueName();
     if (standIn && replaced) {
         // Listening before claiming: a take-over right after the claim is
         // heard too. The bus tells the stand-in alone that it lost the name.
@@ -447,7 +559,19 @@ bool SessionProcesses::claimInstance(const String& bundleIdentifier, bool standI
         std::string error;
         if (!connection->addMatch(
                 rule,
-                [runLoop, once, told](sd_bus*, sd_bus_message*) {
+                [runLoop, once, told, name = *name, bundleIdentifier, self](sd_bus* bus, sd_bus_message*) {
+                    // Only another start of the application takes over; a
+                    // program that took the name is passed over, and the
+                    // stand-in, in line behind it, stays.
+                    auto holder = holderOf(bus, name);
+                    if (holder && holder->connection == self)
+                        return;
+                    if (!holder || holder->application != bundleIdentifier) {
+                        Log::info("The instance of %s was taken by %s, which is no start of it: this one stays",
+                                  bundleIdentifier.utf8().c_str(),
+                                  holder ? holder->description().c_str() : "a program that left at once");
+                        return;
+                    }
                     if (!once->exchange(true))
                         runLoop->performBlock([told] { (*told)(); });
                 },
@@ -458,15 +582,30 @@ bool SessionProcesses::claimInstance(const String& bundleIdentifier, bool standI
     return connection->withBus([&](sd_bus* bus) {
         if (!bus)
             return true;
+        // In line when the claim is held: a stand-in that goes on past a
+        // program squatting on it takes the claim when that program leaves.
         std::uint64_t flags =
-            standIn ? SD_BUS_NAME_ALLOW_REPLACEMENT : SD_BUS_NAME_REPLACE_EXISTING | SD_BUS_NAME_QUEUE;
+            SD_BUS_NAME_QUEUE | (standIn ? SD_BUS_NAME_ALLOW_REPLACEMENT : SD_BUS_NAME_REPLACE_EXISTING);
         int r = sd_bus_request_name(bus, name->c_str(), flags);
-        if (r >= 0 || r == -EALREADY)
+        if (r > 0 || r == -EALREADY)
             return true;
-        if (r == -EEXIST)
-            return !standIn;
-        Log::error("Cannot claim the instance of \"%s\" on the session bus: %s", bundleIdentifier.utf8().c_str(),
-                   std::strerror(-r));
+        if (r < 0 && r != -EEXIST) {
+            Log::error("Cannot claim the instance of \"%s\" on the session bus: %s", bundleIdentifier.utf8().c_str(),
+                       std::strerror(-r));
+            return true;
+        }
+        // Any start but a stand-in runs, in line for the claim.
+        if (!standIn)
+            return true;
+        // Held by another: a start of the application is the instance, and
+        // the stand-in gives way; anything else is passed over.
+        auto holder = holderOf(bus, *name);
+        if (!holder || holder->connection == self)
+            return true;
+        if (holder->application == bundleIdentifier)
+            return false;
+        Log::info("The instance of %s is claimed by %s, which is no start of it: this start goes on",
+                  bundleIdentifier.utf8().c_str(), holder->description().c_str());
         return true;
     });
 }

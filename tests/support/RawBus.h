@@ -6,11 +6,13 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
-// A connection of the test's own, to post as another program would and to
-// know that a program has taken in what came before.
+// A connection of the test's own, to act as another program of the session
+// would (any program of the user may post there and take names) and to know
+// that a program has taken in what came before.
 class RawBus {
 public:
     explicit RawBus(const std::string& address)
@@ -24,19 +26,31 @@ public:
     RawBus& operator=(const RawBus&) = delete;
     bool ok() const { return bus_ != nullptr; }
 
-    bool postKillLauncher(const String& object)
+    // Such as ":1.7".
+    std::string uniqueName() const
+    {
+        const char* name = nullptr;
+        return bus_ && sd_bus_get_unique_name(bus_, &name) >= 0 ? name : "";
+    }
+
+    // A distributed notification, as the programs of the session post them.
+    bool post(const String& name, const Id& object)
     {
         sd_bus_message* message = nullptr;
         std::string error;
-        bool sent =
-            sd_bus_message_new_signal(bus_, &message, DistributedNotificationMessage::path,
-                                      DistributedNotificationMessage::interface,
-                                      DistributedNotificationMessage::member) >= 0 &&
-            DistributedNotificationMessage::append(message, {.name = "killLauncher", .object = Id(object)}, error) &&
-            sd_bus_send(bus_, message, nullptr) >= 0;
+        bool sent = sd_bus_message_new_signal(bus_, &message, DistributedNotificationMessage::path,
+                                              DistributedNotificationMessage::interface,
+                                              DistributedNotificationMessage::member) >= 0 &&
+                    DistributedNotificationMessage::append(message, {.name = name, .object = object}, error) &&
+                    sd_bus_send(bus_, message, nullptr) >= 0;
         sd_bus_message_unref(message);
         return sent;
     }
+    bool postKillLauncher(const String& object) { return post("killLauncher", Id(object)); }
+
+    // Takes a bus name; the bus's answer: 1 owned, 0 in line, or an error.
+    int own(const std::string& name, std::uint64_t flags = 0) { return sd_bus_request_name(bus_, name.c_str(), flags); }
+    int release(const std::string& name) { return sd_bus_release_name(bus_, name.c_str()); }
 
     // Answered by the peer's connection itself once it has read everything
     // this connection sent before.
