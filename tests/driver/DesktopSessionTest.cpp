@@ -252,6 +252,41 @@ TEST_F(DesktopSessionTest, LogLinesFollowTheTranscriptLinesOfWhatCausedThem)
     EXPECT_EQ(Log::sink(), previous) << "the session gives the log back";
 }
 
+// The session's log sink catches the transcript up, which reads the user
+// defaults, and the defaults log while they hold their own lock (a value
+// refused). Both kinds of log line in one run take the sink's and the
+// defaults' locks in both orders if either side calls out while holding its
+// own, which ThreadSanitizer reports; the written value is still told before
+// the log line it causes.
+TEST_F(DesktopSessionTest, LogLinesOfTheDefaultsAndOfTheirObserversKeepTheTranscriptsOrder)
+{
+    auto& defaults = NSUserDefaults::standardUserDefaults();
+    ObservationToken observation =
+        observe(defaults, "greeting", 0, [](const KeyValueChange&) { Log::info("greeting changed"); });
+    auto sink = std::make_shared<TranscriptAtLogLines>(out);
+    auto previous = Log::sink();
+    Log::setSink(sink);
+    {
+        std::istringstream in;
+        DesktopSession session(out, in);
+        session.launch(*NSApplication::sharedApplication());
+        defaults.setObject(String("hello"), "greeting");
+        defaults.setObject(std::make_shared<NSObject>(), "refused");
+        session.finish();
+    }
+    Log::setSink(previous);
+
+    ASSERT_EQ(sink->seen.size(), 2u) << out.str();
+    EXPECT_EQ(sink->seen[0].first, "greeting changed");
+    std::string written = "  default written: greeting = \"hello\"\n";
+    const std::string& before = sink->seen[0].second;
+    ASSERT_GE(before.size(), written.size());
+    EXPECT_EQ(before.substr(before.size() - written.size()), written) << before;
+    EXPECT_EQ(sink->seen[1].first.rfind("Attempt to insert non-property list object <NSObject: ", 0), 0u)
+        << sink->seen[1].first;
+    EXPECT_NE(out.str().find("  default write refused: refused ("), std::string::npos) << out.str();
+}
+
 // A status item whose menu shows the about panel, and a popover under it.
 class StatusMenuSessionTest : public DesktopSessionTest {
 protected:

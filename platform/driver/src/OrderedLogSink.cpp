@@ -13,19 +13,40 @@ OrderedLogSink::OrderedLogSink(Transcript& transcript, std::shared_ptr<LogSink> 
 
 void OrderedLogSink::write(const LogEntry& entry)
 {
-    if (NSThread::isMainThread()) {
-        std::lock_guard lock(mutex_);
-        if (transcript_)
-            transcript_->catchUp();
-    }
+    if (NSThread::isMainThread())
+        catchUp();
     if (next_)
         next_->write(entry);
 }
 
+void OrderedLogSink::catchUp()
+{
+    Transcript* transcript = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (!transcript_)
+            return;
+        transcript = transcript_;
+        ++catchingUp_;
+    }
+    // Counted down however the catch-up ends.
+    struct Done {
+        OrderedLogSink& sink;
+        ~Done()
+        {
+            std::lock_guard lock(sink.mutex_);
+            if (--sink.catchingUp_ == 0)
+                sink.idle_.notify_all();
+        }
+    } done{*this};
+    transcript->catchUp();
+}
+
 void OrderedLogSink::detach()
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     transcript_ = nullptr;
+    idle_.wait(lock, [this] { return catchingUp_ == 0; });
 }
 
 }  // namespace detail

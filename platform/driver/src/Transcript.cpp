@@ -202,8 +202,9 @@ void Transcript::start()
 
     windows_ = visibleWindows();
     list_ = shownListNow();
-    defaults_ = NSUserDefaults::standardUserDefaults().persistentDomain();
-    newStorageProblems();
+    userDefaults_ = &NSUserDefaults::standardUserDefaults();
+    defaults_ = userDefaults_->persistentDomain();
+    newStorageProblems(*userDefaults_);
 }
 
 void Transcript::stop()
@@ -480,9 +481,9 @@ void Transcript::takeDefaults()
 {
     // The values in memory, with the writes that did not reach the disk told
     // as such.
-    NSUserDefaults& standard = NSUserDefaults::standardUserDefaults();
+    NSUserDefaults& standard = *userDefaults_;
     Dictionary defaults = standard.persistentDomain();
-    std::vector<NSUserDefaults::StorageProblem> problems = newStorageProblems();
+    std::vector<NSUserDefaults::StorageProblem> problems = newStorageProblems(standard);
     std::vector<bool> told(problems.size(), false);
     auto tell = [&](const NSUserDefaults::StorageProblem& problem) {
         told[static_cast<std::size_t>(&problem - problems.data())] = true;
@@ -521,10 +522,10 @@ void Transcript::takeDefaults()
     defaults_ = std::move(defaults);
 }
 
-std::vector<NSUserDefaults::StorageProblem> Transcript::newStorageProblems()
+std::vector<NSUserDefaults::StorageProblem> Transcript::newStorageProblems(const NSUserDefaults& defaults)
 {
     std::vector<NSUserDefaults::StorageProblem> fresh;
-    for (auto& problem : NSUserDefaults::standardUserDefaults().storageProblems()) {
+    for (auto& problem : defaults.storageProblems()) {
         if (problem.number > storageProblemsSeen_)
             fresh.push_back(std::move(problem));
     }
@@ -536,8 +537,9 @@ std::vector<NSUserDefaults::StorageProblem> Transcript::newStorageProblems()
 std::vector<std::string> Transcript::takeStorageProblems()
 {
     std::vector<std::string> lines;
-    std::string path = NSUserDefaults::standardUserDefaults().path();
-    for (const auto& problem : newStorageProblems())
+    NSUserDefaults& standard = NSUserDefaults::standardUserDefaults();
+    std::string path = standard.path();
+    for (const auto& problem : newStorageProblems(standard))
         lines.push_back(describe(problem, path));
     return lines;
 }

@@ -106,7 +106,7 @@ private:
     std::string applicationName(pid_t pid) const;
     std::vector<ShownWindow> visibleWindows() const;
     std::vector<std::string> statusItems() const;
-    std::vector<NSUserDefaults::StorageProblem> newStorageProblems();
+    std::vector<NSUserDefaults::StorageProblem> newStorageProblems(const NSUserDefaults& defaults);
     static std::string describe(const NSUserDefaults::StorageProblem& problem, const std::string& path);
 
     std::ostream& out_;
@@ -120,6 +120,11 @@ private:
     std::vector<ShownWindow> windows_;
     std::vector<std::string> statusItems_;
     ShownList list_;
+    // The standard user defaults, looked up once at the start. The lookup
+    // takes the lock on the standard instance's binding, which a reset holds
+    // while it reads the file again; that read may log, and a log line
+    // catches the transcript up, which must not look them up then.
+    NSUserDefaults* userDefaults_ = nullptr;
     Dictionary defaults_;
     std::uint64_t storageProblemsSeen_ = 0;
 };
