@@ -96,6 +96,8 @@ public:
     // allows activation. The request is logged either way.
     bool activate(pid_t target, ActivationRecord request);
     bool activate(pid_t target) { return activate(target, ActivationRecord{}); }
+    // Every activation asked for, honoured or not, in order.
+    std::vector<ActivationRecord> activations() const;
 
     struct LaunchOptions {
         bool activates = true;
@@ -220,8 +222,6 @@ public:
     ControlTint controlTint() const;
     void setControlTint(ControlTint tint);
 
-    std::vector<ActivationRecord> activations() const;
-
     // --- What programs did without the desktop's state changing ---
 
     void record(ProgramRecord record);
@@ -247,37 +247,46 @@ public:
 private:
     using Record = std::shared_ptr<const detail::ApplicationRecord>;
 
+    // --- Bookkeeping (called with the lock held) ---
+
     const SimulatedApplication* findRunning(pid_t pid) const;
     // The pid of the application that has the window; 0 when none has.
     pid_t findWindowOwner(CGWindowID number) const;
-    const SimulatedApplication* findBundle(const String& key, bool byPath) const;
+    bool numberInUse(CGWindowID number) const;
     CGWindowID freshWindowNumber();
     pid_t freshPid();
-    bool numberInUse(CGWindowID number) const;
     // With the lock held: puts a new running application in place, or the
     // changed state of one in place of the old, and notes where its windows
     // are. A change goes through a copy, as readers may hold the old state.
     void putRunning(SimulatedApplication application);
     template <class F> void changeRunning(pid_t pid, F&& change);
     void noteActive(pid_t pid);
+    void settleMainAndFocus(SimulatedApplication& application);
+    // Called without the lock, once a command is done with the state.
+    void deliver(const std::vector<DesktopChange>& changes);
+    void useKeyboardLayouts(std::shared_ptr<textinput::KeyboardLayoutRegistry> registry);
+
+    // --- Applications ---
+
+    const SimulatedApplication* findBundle(const String& key, bool byPath) const;
+    bool activateLocked(pid_t target, ActivationRecord request, std::vector<DesktopChange>& changes);
+    std::optional<pid_t> launchLocked(const SimulatedApplication& bundle, const LaunchOptions& options,
+                                      std::vector<DesktopChange>& changes);
+    std::optional<pid_t> launchIdentifierLocked(const String& bundleIdentifier, const LaunchOptions& options,
+                                                std::vector<DesktopChange>& changes);
     // With the lock held: the active application `leaving` goes away (quits
     // or hides); activation moves on.
     void handActivationOn(pid_t leaving, std::vector<DesktopChange>& changes);
-    void settleMainAndFocus(SimulatedApplication& application);
-    bool activateLocked(pid_t target, ActivationRecord request, std::vector<DesktopChange>& changes);
+
+    // --- Windows ---
+
+    std::vector<std::pair<pid_t, CGWindowID>> windowStackLocked() const;
+    std::optional<std::pair<pid_t, CGWindowID>> windowAtPointLocked(CGPoint point) const;
     // Raising a window that is in front already, main and focused changes
     // nothing: only then does the first not copy the application.
     void raiseLocked(pid_t pid, CGWindowID number, std::vector<DesktopChange>& changes);
     void raiseWithin(SimulatedApplication& application, CGWindowID number, std::vector<DesktopChange>& changes);
-    std::optional<pid_t> launchIdentifierLocked(const String& bundleIdentifier, const LaunchOptions& options,
-                                                std::vector<DesktopChange>& changes);
-    std::optional<pid_t> launchLocked(const SimulatedApplication& bundle, const LaunchOptions& options,
-                                      std::vector<DesktopChange>& changes);
-    std::vector<std::pair<pid_t, CGWindowID>> windowStackLocked() const;
-    std::optional<std::pair<pid_t, CGWindowID>> windowAtPointLocked(CGPoint point) const;
     template <class F> bool changeWindow(CGWindowID number, DesktopChange::Kind kind, F&& change);
-    void deliver(const std::vector<DesktopChange>& changes);
-    void useKeyboardLayouts(std::shared_ptr<textinput::KeyboardLayoutRegistry> registry);
 
     mutable std::mutex mutex_;
     // All but the applications, which are kept by pid below.

@@ -1,0 +1,243 @@
+#include "simulation/SimulatedDesktop.h"
+
+#include "ApplicationRecord.h"
+#include "SimulatedDesktopInternals.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+namespace simulation {
+
+std::optional<SimulatedDesktop::WindowLocation> SimulatedDesktop::window(CGWindowID number) const
+{
+    std::lock_guard lock(mutex_);
+    pid_t owner = findWindowOwner(number);
+    if (owner == 0)
+        return std::nullopt;
+    const auto& record = running_.at(owner);
+    return WindowLocation{.pid = owner,
+                          .application = detail::ApplicationRecord::shareApplication(record),
+                          .window = detail::ApplicationRecord::shareWindow(record, *record->window(number))};
+}
+
+std::vector<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowStackLocked() const
+{
+    std::vector<pid_t> order;
+    std::unordered_set<pid_t> ordered;
+    auto add = [&](pid_t pid) {
+        if (ordered.insert(pid).second)
+            order.push_back(pid);
+    };
+    if (state_.frontmostApplication != 0)
+        add(state_.frontmostApplication);
+    for (pid_t pid : recency_)
+        add(pid);
+    for (pid_t pid : workspace_)
+        add(pid);
+    std::vector<std::pair<pid_t, CGWindowID>> stack;
+    for (pid_t pid : order) {
+        const auto* application = findRunning(pid);
+        if (!application || application->hidden || application->terminated)
+            continue;
+        for (const auto& window : application->windows) {
+            if (!window.minimized)
+                stack.emplace_back(pid, window.number);
+        }
+    }
+    return stack;
+}
+
+std::vector<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowStack() const
+{
+    std::lock_guard lock(mutex_);
+    return windowStackLocked();
+}
+
+std::optional<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowAtPointLocked(CGPoint point) const
+{
+    for (const auto& [pid, number] : windowStackLocked()) {
+        if (CGRectContainsPoint(running_.at(pid)->window(number)->frame, point))
+            return std::make_pair(pid, number);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowAtPoint(CGPoint point) const
+{
+    std::lock_guard lock(mutex_);
+    return windowAtPointLocked(point);
+}
+
+std::optional<CGWindowID> SimulatedDesktop::openWindow(pid_t pid, SimulatedWindow window)
+{
+    std::vector<DesktopChange> changes;
+    CGWindowID number;
+    {
+        std::lock_guard lock(mutex_);
+        const auto* application = findRunning(pid);
+        if (!application || application->terminated)
+            return std::nullopt;
+        if (window.number == 0)
+            window.number = freshWindowNumber();
+        else if (numberInUse(window.number))
+            return std::nullopt;
+        number = window.number;
+        changeRunning(pid, [&](SimulatedApplication& opening) {
+            bool minimized = window.minimized;
+            opening.windows.insert(opening.windows.begin(), std::move(window));
+            if (!minimized) {
+                opening.mainWindow = number;
+                opening.focusedWindow = number;
+            }
+        });
+        windowOwners_[number] = pid;
+        changes.push_back({.kind = DesktopChange::Kind::WindowOpened, .pid = pid, .window = number});
+    }
+    deliver(changes);
+    return number;
+}
+
+bool SimulatedDesktop::closeWindow(CGWindowID number)
+{
+    std::vector<DesktopChange> changes;
+    {
+        std::lock_guard lock(mutex_);
+        pid_t owner = findWindowOwner(number);
+        if (owner == 0)
+            return false;
+        changeRunning(owner, [&](SimulatedApplication& application) {
+            std::erase_if(application.windows, [&](const auto& window) { return window.number == number; });
+            settleMainAndFocus(application);
+        });
+        windowOwners_.erase(number);
+        changes.push_back({.kind = DesktopChange::Kind::WindowClosed, .pid = owner, .window = number});
+    }
+    deliver(changes);
+    return true;
+}
+
+void SimulatedDesktop::raiseLocked(pid_t pid, CGWindowID number, std::vector<DesktopChange>& changes)
+{
+    const auto& record = *running_.at(pid);
+    const auto& application = record.application();
+    const auto* window = record.window(number);
+    if (!window)
+        return;
+    if (window == &application.windows.front() && application.mainWindow == number &&
+        application.focusedWindow == number)
+        return;
+    changeRunning(pid, [&](SimulatedApplication& raising) { raiseWithin(raising, number, changes); });
+}
+
+void SimulatedDesktop::raiseWithin(SimulatedApplication& application, CGWindowID number,
+                                   std::vector<DesktopChange>& changes)
+{
+    auto it = std::find_if(application.windows.begin(), application.windows.end(),
+                           [&](const auto& window) { return window.number == number; });
+    if (it == application.windows.end())
+        return;
+    // Raising the window that is in front already, main and focused, changes
+    // nothing, and nothing is told.
+    if (it == application.windows.begin() && application.mainWindow == number && application.focusedWindow == number)
+        return;
+    std::rotate(application.windows.begin(), it, it + 1);
+    application.mainWindow = number;
+    application.focusedWindow = number;
+    changes.push_back({.kind = DesktopChange::Kind::WindowRaised, .pid = application.pid, .window = number});
+}
+
+bool SimulatedDesktop::raiseWindow(CGWindowID number)
+{
+    std::vector<DesktopChange> changes;
+    {
+        std::lock_guard lock(mutex_);
+        pid_t owner = findWindowOwner(number);
+        if (owner == 0)
+            return false;
+        raiseLocked(owner, number, changes);
+    }
+    deliver(changes);
+    return true;
+}
+
+template <class F> bool SimulatedDesktop::changeWindow(CGWindowID number, DesktopChange::Kind kind, F&& change)
+{
+    std::vector<DesktopChange> changes;
+    {
+        std::lock_guard lock(mutex_);
+        pid_t owner = findWindowOwner(number);
+        if (owner == 0)
+            return false;
+        // Changed on a copy, which takes the place of the application only
+        // when something changed.
+        SimulatedApplication application = *findRunning(owner);
+        if (change(application, *application.window(number), changes)) {
+            putRunning(std::move(application));
+            changes.insert(changes.begin(), {.kind = kind, .pid = owner, .window = number});
+        }
+    }
+    deliver(changes);
+    return true;
+}
+
+bool SimulatedDesktop::focusWindow(CGWindowID number)
+{
+    return changeWindow(number, DesktopChange::Kind::WindowFocused, [&](auto& application, auto&, auto&) {
+        if (application.focusedWindow == number)
+            return false;
+        application.focusedWindow = number;
+        return true;
+    });
+}
+
+bool SimulatedDesktop::setWindowMinimized(CGWindowID number, bool minimized)
+{
+    return changeWindow(number, DesktopChange::Kind::WindowChanged,
+                        [&](auto& application, auto& window, auto& changes) {
+                            if (window.minimized == minimized)
+                                return false;
+                            window.minimized = minimized;
+                            if (minimized) {
+                                // The next window takes over, as when the main window closes.
+                                settleMainAndFocus(application);
+                            } else {
+                                // A window coming back from the Dock comes to the front.
+                                raiseWithin(application, number, changes);
+                            }
+                            return true;
+                        });
+}
+
+bool SimulatedDesktop::setWindowFrame(CGWindowID number, CGRect frame)
+{
+    return changeWindow(number, DesktopChange::Kind::WindowChanged, [&](auto&, auto& window, auto&) {
+        if (window.frame == frame)
+            return false;
+        window.frame = frame;
+        return true;
+    });
+}
+
+bool SimulatedDesktop::setWindowTitle(CGWindowID number, std::optional<String> title)
+{
+    return changeWindow(number, DesktopChange::Kind::WindowChanged, [&](auto&, auto& window, auto&) {
+        if (window.title == title)
+            return false;
+        window.title = std::move(title);
+        return true;
+    });
+}
+
+bool SimulatedDesktop::setWindowFailures(CGWindowID number, AccessibilityFailures failures)
+{
+    std::lock_guard lock(mutex_);
+    pid_t owner = findWindowOwner(number);
+    if (owner == 0)
+        return false;
+    changeRunning(
+        owner, [&](SimulatedApplication& application) { application.window(number)->failures = std::move(failures); });
+    return true;
+}
+
+}  // namespace simulation
