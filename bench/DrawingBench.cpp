@@ -1,8 +1,10 @@
 // Drawing: one tile of the switcher's list (a 64-point icon, a name, a
 // shortcut text and a selection box) into a bitmap at scale 2, a whole
-// switcher-sized window snapshot at scale 2, and measuring a label's text.
+// switcher-sized window snapshot at scale 2, measuring a label's text, and
+// measuring and drawing texts laid out afresh.
 
 #include "appkit/CALayer.h"
+#include "appkit/NSAttributedString.h"
 #include "appkit/NSBitmapImageRep.h"
 #include "appkit/NSBox.h"
 #include "appkit/NSColor.h"
@@ -19,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,5 +105,43 @@ void BM_LabelIntrinsicSize(benchmark::State& state)
         benchmark::DoNotOptimize(label->intrinsicContentSize());
 }
 BENCHMARK(BM_LabelIntrinsicSize)->Unit(benchmark::kMicrosecond);
+
+// Texts the thread's kept layouts don't hold (more of them than it keeps,
+// taken in turn), so each is laid out afresh: a list showing names it
+// hasn't shown before.
+std::vector<std::shared_ptr<NSAttributedString>> unseenTexts()
+{
+    std::vector<std::shared_ptr<NSAttributedString>> texts;
+    for (int i = 0; i < 1024; ++i)
+        texts.push_back(std::make_shared<NSAttributedString>(
+            String("Application " + std::to_string(i)),
+            Dictionary{{Id(NSFontAttributeName), Id(NSFont::systemFontOfSize(13))},
+                       {Id(NSForegroundColorAttributeName), Id(NSColor::labelColor())}}));
+    return texts;
+}
+
+void BM_UnseenTextMeasured(benchmark::State& state)
+{
+    auto texts = unseenTexts();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(texts[next]->size());
+        next = (next + 1) % texts.size();
+    }
+}
+BENCHMARK(BM_UnseenTextMeasured)->Unit(benchmark::kMicrosecond);
+
+void BM_UnseenTextDrawn(benchmark::State& state)
+{
+    auto texts = unseenTexts();
+    NSBitmapImageRep bitmap(400, 40);
+    ScopedCurrentContext scoped(NSGraphicsContext::graphicsContextWithCGContext(bitmap.makeContext(), false));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        texts[next]->drawAtPoint({4, 8});
+        next = (next + 1) % texts.size();
+    }
+}
+BENCHMARK(BM_UnseenTextDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -121,6 +121,33 @@ DriverCommand quitCommand()
     return command;
 }
 
+// A user default set, or removed when the command has no value.
+void setDefault(const DriverCommand& command)
+{
+    if (command.value)
+        NSUserDefaults::standardUserDefaults().setObject(command.value, String(command.argument));
+    else
+        NSUserDefaults::standardUserDefaults().removeObjectForKey(String(command.argument));
+}
+
+// Trust, the appearance, increased contrast or the control tint changed in
+// the system's settings.
+void changeDesktopSetting(simulation::SimulatedDesktop& desktop, const DriverCommand& command)
+{
+    using Kind = DriverCommand::Kind;
+    if (command.kind == Kind::Trust)
+        desktop.setTrusted(command.flag);
+    else if (command.kind == Kind::Appearance)
+        desktop.setAppearance(command.argument == "dark" ? simulation::Appearance::Dark
+                                                         : simulation::Appearance::Light);
+    else if (command.kind == Kind::Contrast)
+        desktop.setIncreaseContrast(command.flag);
+    else if (command.kind == Kind::Tint)
+        desktop.setControlTint(command.argument == "blue"       ? simulation::ControlTint::Blue
+                               : command.argument == "graphite" ? simulation::ControlTint::Graphite
+                                                                : simulation::ControlTint::Default);
+}
+
 std::string versionText(const simulation::OperatingSystemVersion& version)
 {
     std::string text = std::to_string(version.majorVersion) + "." + std::to_string(version.minorVersion);
@@ -440,47 +467,6 @@ void DesktopSession::perform(const DriverCommand& command)
     case Kind::Shortcut:
         shortcut();
         break;
-    case Kind::Activate:
-    case Kind::QuitApplication: {
-        auto pid = findApplication(command.argument);
-        if (!pid) {
-            transcript_.note("no application '" + command.argument + "' runs");
-            break;
-        }
-        if (command.kind == Kind::Activate) {
-            desktop->activate(*pid);
-        } else if (*pid == desktop->ownProcess()) {
-            perform(quitCommand());
-        } else {
-            desktop->quitApplication(*pid);
-        }
-        break;
-    }
-    case Kind::Launch:
-        if (!desktop->launchApplication(String(command.argument)))
-            transcript_.note("nothing is installed as '" + command.argument + "'");
-        break;
-    case Kind::Trust:
-        desktop->setTrusted(command.flag);
-        break;
-    case Kind::Default:
-        if (command.value)
-            NSUserDefaults::standardUserDefaults().setObject(command.value, String(command.argument));
-        else
-            NSUserDefaults::standardUserDefaults().removeObjectForKey(String(command.argument));
-        break;
-    case Kind::Menu:
-        chooseMenuItem(command.argument);
-        break;
-    case Kind::Close:
-        closeWindow(command.argument);
-        break;
-    case Kind::Wait:
-        pass(command.seconds);
-        break;
-    case Kind::Drag:
-        drag(command);
-        break;
     case Kind::Hold:
     case Kind::Release:
         holdModifier(command.keys, command.kind == Kind::Hold);
@@ -488,36 +474,73 @@ void DesktopSession::perform(const DriverCommand& command)
     case Kind::Click:
         click(command);
         break;
+    case Kind::Drag:
+        drag(command);
+        break;
+    case Kind::Wait:
+        pass(command.seconds);
+        break;
+    case Kind::Activate:
+    case Kind::QuitApplication:
+    case Kind::Launch:
+        performOnApplication(*desktop, command);
+        break;
+    case Kind::Trust:
+    case Kind::Appearance:
+    case Kind::Contrast:
+    case Kind::Tint:
+        changeDesktopSetting(*desktop, command);
+        break;
+    case Kind::Default:
+        setDefault(command);
+        break;
+    case Kind::Menu:
+        chooseMenuItem(command.argument);
+        break;
+    case Kind::Close:
+        closeWindow(command.argument);
+        break;
     case Kind::Snapshot:
         snapshot(command.argument);
         break;
     case Kind::Status:
         transcript_.status();
         break;
-    case Kind::Login:
-        logIn();
-        break;
-    case Kind::Appearance:
-        desktop->setAppearance(command.argument == "dark" ? simulation::Appearance::Dark
-                                                          : simulation::Appearance::Light);
-        break;
-    case Kind::Contrast:
-        desktop->setIncreaseContrast(command.flag);
-        break;
-    case Kind::Tint:
-        desktop->setControlTint(command.argument == "blue"       ? simulation::ControlTint::Blue
-                                : command.argument == "graphite" ? simulation::ControlTint::Graphite
-                                                                 : simulation::ControlTint::Default);
-        break;
     case Kind::Accessibility:
         describeKeyWindow();
         break;
+    case Kind::Login:
+        logIn();
+        break;
     case Kind::Quit:
-        if (!finished_ && application_)
-            application_->terminate(Id());
-        finished_ = true;
+        quit();
         break;
     }
+}
+
+void DesktopSession::performOnApplication(simulation::SimulatedDesktop& desktop, const DriverCommand& command)
+{
+    if (command.kind == DriverCommand::Kind::Launch) {
+        if (!desktop.launchApplication(String(command.argument)))
+            transcript_.note("nothing is installed as '" + command.argument + "'");
+        return;
+    }
+    auto pid = findApplication(command.argument);
+    if (!pid)
+        transcript_.note("no application '" + command.argument + "' runs");
+    else if (command.kind == DriverCommand::Kind::Activate)
+        desktop.activate(*pid);
+    else if (*pid == desktop.ownProcess())
+        perform(quitCommand());
+    else
+        desktop.quitApplication(*pid);
+}
+
+void DesktopSession::quit()
+{
+    if (!finished_ && application_)
+        application_->terminate(Id());
+    finished_ = true;
 }
 
 void DesktopSession::press(const KeyStroke& keys)

@@ -114,6 +114,9 @@ private:
     std::shared_ptr<NSBitmapImageRep> bestBitmap(CGFloat pixelsPerPoint) const;
     void draw(NSRect rect, NSRect fromRect, NSCompositingOperation operation, CGFloat fraction, bool respectFlipped,
               const NSColor* templateColor);
+    // Draws the handler's picture at the image's size into the context's
+    // current space, which is the image's points.
+    void runHandler(const CGContextRef& context);
     // The image drawn into a new bitmap at that density.
     std::shared_ptr<NSBitmapImageRep> rendered(CGFloat scale);
     std::shared_ptr<NSBitmapImageRep> handlerRendering(CGFloat pixelsPerPoint);

@@ -142,6 +142,78 @@ CGFloat deviceScale(cairo_t* cr)
     return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
 }
 
+// Maps image points (y upwards from the image's bottom left) to user space
+// so that the source part fills the rectangle, upside down when the image
+// is to read upright in a flipped space. Answers how many device pixels
+// an image point covers there.
+CGFloat placeSourceInRect(cairo_t* cr, NSRect source, NSRect rect, bool upsideDown)
+{
+    CGFloat sx = rect.size.width / source.size.width, sy = rect.size.height / source.size.height;
+    cairo_matrix_t placement;
+    if (upsideDown)
+        cairo_matrix_init(&placement, sx, 0, 0, -sy, rect.origin.x - source.origin.x * sx,
+                          rect.origin.y + CGRectGetMaxY(source) * sy);
+    else
+        cairo_matrix_init(&placement, sx, 0, 0, sy, rect.origin.x - source.origin.x * sx,
+                          rect.origin.y - source.origin.y * sy);
+    CGFloat pixelsPerPoint = deviceScale(cr) * std::max(sx, sy);
+    cairo_transform(cr, &placement);
+    return pixelsPerPoint;
+}
+
+// The pixels under the source part (in the points of an image of `size`),
+// copied out so that scaling them doesn't blend in the pixels around them;
+// the pattern keeps them where they were in the whole bitmap.
+cairo_pattern_t* cutOutPixels(const NSBitmapImageRep& bitmap, NSRect source, NSSize size)
+{
+    CGFloat wide = CGFloat(bitmap.pixelsWide()), high = CGFloat(bitmap.pixelsHigh());
+    int x0 = int(std::clamp(std::floor(source.origin.x * wide / size.width), CGFloat(0), wide));
+    int x1 = int(std::clamp(std::ceil(CGRectGetMaxX(source) * wide / size.width), CGFloat(0), wide));
+    int y0 = int(std::clamp(std::floor((size.height - CGRectGetMaxY(source)) * high / size.height), CGFloat(0), high));
+    int y1 = int(std::clamp(std::ceil((size.height - source.origin.y) * high / size.height), CGFloat(0), high));
+    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, x1 - x0), std::max(1, y1 - y0));
+    cairo_t* copy = cairo_create(part);
+    cairo_set_source_surface(copy, bitmap.CGImage()->cairoSurface(), -x0, -y0);
+    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(copy);
+    cairo_destroy(copy);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_surface_destroy(part);
+    cairo_matrix_t offset;
+    cairo_matrix_init_translate(&offset, -x0, -y0);
+    cairo_pattern_set_matrix(pattern, &offset);
+    return pattern;
+}
+
+// The bitmap's pixels under the source part, stretched over the image's
+// points, which are the user space from here on.
+cairo_pattern_t* bitmapPattern(cairo_t* cr, const NSBitmapImageRep& bitmap, NSRect source, NSSize size)
+{
+    // Pixels run from the top row down.
+    cairo_translate(cr, 0, size.height);
+    cairo_scale(cr, size.width / CGFloat(bitmap.pixelsWide()), -size.height / CGFloat(bitmap.pixelsHigh()));
+    cairo_pattern_t* pattern = source == NSRect{NSZeroPoint, size}
+                                   ? cairo_pattern_create_for_surface(bitmap.CGImage()->cairoSurface())
+                                   : cutOutPixels(bitmap, source, size);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    return pattern;
+}
+
+// Lays the pattern down at `alpha`; a template image's pattern is only the
+// shape that its colour is laid down through.
+void paintPattern(cairo_t* cr, cairo_pattern_t* pattern, CGFloat alpha, const NSColor* templateColor)
+{
+    if (templateColor) {
+        NSColor::Components c = templateColor->components();
+        cairo_set_source_rgba(cr, c[0], c[1], c[2], c[3] * alpha);
+        cairo_mask(cr, pattern);
+    } else {
+        cairo_set_source(cr, pattern);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+}
+
 // A hue from the name's letters, the same every run.
 CGFloat hueOf(const String& name)
 {
@@ -383,10 +455,7 @@ void NSImage::draw(NSRect rect, NSRect fromRect, NSCompositingOperation operatio
         return;
     NSRect bounds = {NSZeroPoint, size_};
     NSRect source = CGRectIsEmpty(fromRect) ? bounds : CGRectIntersection(CGRectStandardize(fromRect), bounds);
-    if (CGRectIsNull(source) || CGRectIsEmpty(source))
-        return;
-    auto bitmap = bestBitmap(1);
-    if (!bitmap && !handler_)
+    if (CGRectIsNull(source) || CGRectIsEmpty(source) || (!bestBitmap(1) && !handler_))
         return;
 
     CGContextRef cg = context->CGContext();
@@ -398,87 +467,44 @@ void NSImage::draw(NSRect rect, NSRect fromRect, NSCompositingOperation operatio
     CGFloat alpha = fraction * cg->state().alpha;
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(cr);
+    CGFloat pixelsPerPoint = placeSourceInRect(cr, source, rect, context->isFlipped() && respectFlipped);
 
-    // Image points (y upwards from the image's bottom left) to user space,
-    // mapping the source part onto the rectangle.
-    CGFloat sx = rect.size.width / source.size.width, sy = rect.size.height / source.size.height;
-    cairo_matrix_t placement;
-    if (context->isFlipped() && respectFlipped)
-        cairo_matrix_init(&placement, sx, 0, 0, -sy, rect.origin.x - source.origin.x * sx,
-                          rect.origin.y + CGRectGetMaxY(source) * sy);
-    else
-        cairo_matrix_init(&placement, sx, 0, 0, sy, rect.origin.x - source.origin.x * sx,
-                          rect.origin.y - source.origin.y * sy);
-    CGFloat pixelsPerPoint = deviceScale(cr) * std::max(sx, sy);
-    cairo_transform(cr, &placement);
-
-    cairo_pattern_t* pattern = nullptr;
-    bitmap = bestBitmap(pixelsPerPoint);
+    auto bitmap = bestBitmap(pixelsPerPoint);
     // A drawing handler's image is drawn once per density and kept: icons
     // are drawn again and again at the same few sizes.
     if (!bitmap && handler_ && renderingNow != this)
         bitmap = handlerRendering(pixelsPerPoint);
+    cairo_pattern_t* pattern;
     if (bitmap) {
-        // Pixels run from the top row down.
-        cairo_translate(cr, 0, size_.height);
-        cairo_scale(cr, size_.width / CGFloat(bitmap->pixelsWide()), -size_.height / CGFloat(bitmap->pixelsHigh()));
-        cairo_surface_t* pixels = bitmap->CGImage()->cairoSurface();
-        if (source == bounds) {
-            pattern = cairo_pattern_create_for_surface(pixels);
-        } else {
-            // A part is cut out first, so that scaling it doesn't blend in
-            // the pixels around it.
-            CGFloat wide = CGFloat(bitmap->pixelsWide()), high = CGFloat(bitmap->pixelsHigh());
-            int x0 = int(std::clamp(std::floor(source.origin.x * wide / size_.width), CGFloat(0), wide));
-            int x1 = int(std::clamp(std::ceil(CGRectGetMaxX(source) * wide / size_.width), CGFloat(0), wide));
-            int y0 = int(
-                std::clamp(std::floor((size_.height - CGRectGetMaxY(source)) * high / size_.height), CGFloat(0), high));
-            int y1 =
-                int(std::clamp(std::ceil((size_.height - source.origin.y) * high / size_.height), CGFloat(0), high));
-            cairo_surface_t* part =
-                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, x1 - x0), std::max(1, y1 - y0));
-            cairo_t* copy = cairo_create(part);
-            cairo_set_source_surface(copy, pixels, -x0, -y0);
-            cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(copy);
-            cairo_destroy(copy);
-            pattern = cairo_pattern_create_for_surface(part);
-            cairo_surface_destroy(part);
-            cairo_matrix_t offset;
-            cairo_matrix_init_translate(&offset, -x0, -y0);
-            cairo_pattern_set_matrix(pattern, &offset);
-        }
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        pattern = bitmapPattern(cr, *bitmap, source, size_);
     } else {
         cairo_push_group(cr);
-        cairo_save(cr);
-        cairo_scale(cr, size_.width / handlerSize_.width, size_.height / handlerSize_.height);
-        if (handlerFlipped_) {
-            cairo_translate(cr, 0, handlerSize_.height);
-            cairo_scale(cr, 1, -1);
-        }
-        {
-            ScopedCurrentContext scoped(std::make_shared<NSGraphicsContext>(cg, handlerFlipped_));
-            CGContextSaveGState(cg);
-            cg->state() = CGContext::GState{};
-            handler_({NSZeroPoint, handlerSize_});
-            CGContextRestoreGState(cg);
-        }
-        cairo_restore(cr);
+        runHandler(cg);
         pattern = cairo_pop_group(cr);
     }
     cg->applyBlendMode();
-    if (templateColor) {
-        NSColor::Components c = templateColor->components();
-        cairo_set_source_rgba(cr, c[0], c[1], c[2], c[3] * alpha);
-        cairo_mask(cr, pattern);
-    } else {
-        cairo_set_source(cr, pattern);
-        cairo_paint_with_alpha(cr, alpha);
-    }
+    paintPattern(cr, pattern, alpha, templateColor);
     cairo_pattern_destroy(pattern);
     CGContextRestoreGState(cg);
+}
+
+void NSImage::runHandler(const CGContextRef& cg)
+{
+    cairo_t* cr = cg->cairo();
+    cairo_save(cr);
+    cairo_scale(cr, size_.width / handlerSize_.width, size_.height / handlerSize_.height);
+    if (handlerFlipped_) {
+        cairo_translate(cr, 0, handlerSize_.height);
+        cairo_scale(cr, 1, -1);
+    }
+    {
+        ScopedCurrentContext scoped(std::make_shared<NSGraphicsContext>(cg, handlerFlipped_));
+        CGContextSaveGState(cg);
+        cg->state() = CGContext::GState{};
+        handler_({NSZeroPoint, handlerSize_});
+        CGContextRestoreGState(cg);
+    }
+    cairo_restore(cr);
 }
 
 void NSImage::drawInRect(NSRect rect)

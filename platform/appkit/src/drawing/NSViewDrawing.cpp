@@ -31,23 +31,61 @@ bool clipContains(const CGContextRef& context, NSRect rect)
     return contains;
 }
 
+namespace {
+
+// Into a view's own space from its superview's: a view whose flippedness
+// differs from its superview's turns over within its frame.
+void enterViewSpace(const CGContextRef& context, NSRect frame, bool turnsOver)
+{
+    if (turnsOver) {
+        CGContextTranslateCTM(context, frame.origin.x, frame.origin.y + frame.size.height);
+        CGContextScaleCTM(context, 1, -1);
+    } else {
+        CGContextTranslateCTM(context, frame.origin.x, frame.origin.y);
+    }
+}
+
+void fillLayerBackground(const CGContextRef& context, const CALayer& layer, const CGPathRef& shape)
+{
+    if (!(CGColorGetAlpha(layer.backgroundColor()) > 0))
+        return;
+    CGContextSaveGState(context);
+    CGContextSetFillColorWithColor(context, layer.backgroundColor());
+    CGContextBeginPath(context);
+    CGContextAddPath(context, shape);
+    CGContextFillPath(context);
+    CGContextRestoreGState(context);
+}
+
+// The border lies inside the bounds, along the corners.
+void strokeLayerBorder(const CGContextRef& context, const CALayer& layer, NSRect bounds, CGFloat radius)
+{
+    CGFloat width = layer.borderWidth();
+    if (!(width > 0) || !(CGColorGetAlpha(layer.borderColor()) > 0))
+        return;
+    NSRect inset = CGRectInset(bounds, width / 2, width / 2);
+    if (CGRectIsNull(inset))
+        return;
+    CGFloat innerRadius = std::max(CGFloat(0), radius - width / 2);
+    CGContextSaveGState(context);
+    CGContextSetStrokeColorWithColor(context, layer.borderColor());
+    CGContextSetLineWidth(context, width);
+    strokeNearEdges(context, CGPathCreateWithRoundedRect(inset, innerRadius, innerRadius, nullptr), bounds,
+                    std::max(radius, width));
+    CGContextRestoreGState(context);
+}
+
+}  // namespace
+
 void ViewDrawing::drawView(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
                            const std::shared_ptr<NSAppearance>& inherited, bool superviewFlipped, bool intoBacking)
 {
     if (view.hidden_)
         return;
-    NSRect frame = view.frame_;
     bool flipped = view.isFlipped();
     NSRect bounds = view.bounds();
     CGContextSaveGState(context);
-    // Into the view's own space: a view whose flippedness differs from its
-    // superview's turns over within its frame.
-    if (flipped == superviewFlipped) {
-        CGContextTranslateCTM(context, frame.origin.x, frame.origin.y);
-    } else {
-        CGContextTranslateCTM(context, frame.origin.x, frame.origin.y + frame.size.height);
-        CGContextScaleCTM(context, 1, -1);
-    }
+    enterViewSpace(context, view.frame_, flipped != superviewFlipped);
     auto appearance = view.appearance_ ? view.appearance_ : inherited;
     // The focus ring lies over the view and around it, in the superview's
     // clip; it is drawn once the view and its subviews are.
@@ -55,79 +93,60 @@ void ViewDrawing::drawView(NSView& view, const CGContextRef& context, NSGraphics
     NSRect maskBounds = ring ? view.focusRingMaskBounds() : CGRectNull;
     if (intoBacking)
         view.focusRingDrawnRect_ = ring ? view.convertRect(focusRingAround(maskBounds), nullptr) : CGRectNull;
-    auto drawRing = [&] {
-        if (!ring)
-            return;
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, bounds);
+    NSRect dirty = CGRectIntersection(CGContextGetClipBoundingBox(context), bounds);
+    if (!CGRectIsNull(dirty) && !CGRectIsEmpty(dirty)) {
+        appearance->performAsCurrentDrawingAppearance(
+            [&] { drawLayerAndContent(view, context, graphics, appearance, dirty, intoBacking); });
+        if (intoBacking && !CGRectIsNull(view.dirtyRect_) && clipContains(context, view.dirtyRect_))
+            view.dirtyRect_ = CGRectNull;
+    }
+    CGContextRestoreGState(context);
+    if (ring)
         appearance->performAsCurrentDrawingAppearance([&] {
             graphics.setFlipped(flipped);
             drawFocusRing(view, context, maskBounds);
             graphics.setFlipped(superviewFlipped);
         });
-    };
-    CGContextSaveGState(context);
-    CGContextClipToRect(context, bounds);
-    NSRect dirty = CGRectIntersection(CGContextGetClipBoundingBox(context), bounds);
-    if (CGRectIsNull(dirty) || CGRectIsEmpty(dirty)) {
-        CGContextRestoreGState(context);
-        drawRing();
-        CGContextRestoreGState(context);
+    CGContextRestoreGState(context);
+}
+
+void ViewDrawing::drawLayerAndContent(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
+                                      const std::shared_ptr<NSAppearance>& appearance, NSRect dirty, bool intoBacking)
+{
+    auto layer = view.layer();
+    if (!layer) {
+        drawContent(view, context, graphics, appearance, dirty, intoBacking);
         return;
     }
-    appearance->performAsCurrentDrawingAppearance([&] {
-        auto layer = view.layer();
-        CGPathRef shape;
-        CGFloat radius = 0;
-        // A layer that masks to rounded corners, or fades, draws its tree
-        // aside and lays it down once through its shape: cheaper than
-        // clipping every drawing inside to the curve.
-        std::optional<LayerGroup> aside;
-        if (layer) {
-            radius = std::min({layer->cornerRadius(), bounds.size.width / 2, bounds.size.height / 2});
-            shape = CGPathCreateWithRoundedRect(bounds, radius, radius, nullptr);
-            if (layer->opacity() < 1 || (layer->masksToBounds() && radius > 0))
-                aside.emplace(context);
-            if (CGColorGetAlpha(layer->backgroundColor()) > 0) {
-                CGContextSaveGState(context);
-                CGContextSetFillColorWithColor(context, layer->backgroundColor());
-                CGContextBeginPath(context);
-                CGContextAddPath(context, shape);
-                CGContextFillPath(context);
-                CGContextRestoreGState(context);
-            }
-        }
+    NSRect bounds = view.bounds();
+    CGFloat radius = std::min({layer->cornerRadius(), bounds.size.width / 2, bounds.size.height / 2});
+    CGPathRef shape = CGPathCreateWithRoundedRect(bounds, radius, radius, nullptr);
+    // A layer that masks to rounded corners, or fades, draws its tree
+    // aside and lays it down once through its shape: cheaper than
+    // clipping every drawing inside to the curve.
+    std::optional<LayerGroup> aside;
+    if (layer->opacity() < 1 || (layer->masksToBounds() && radius > 0))
+        aside.emplace(context);
+    fillLayerBackground(context, *layer, shape);
+    drawContent(view, context, graphics, appearance, dirty, intoBacking);
+    strokeLayerBorder(context, *layer, bounds, radius);
+    if (aside)
+        aside->layDown(layer->masksToBounds() && radius > 0 ? shape : nullptr, layer->opacity());
+}
 
-        graphics.setFlipped(flipped);
-        CGContextSaveGState(context);
-        view.drawRect(dirty);
-        CGContextRestoreGState(context);
-        for (const auto& subview : view.subviews_)
-            drawView(*subview, context, graphics, appearance, flipped, intoBacking);
-        graphics.setFlipped(flipped);
-
-        if (!layer)
-            return;
-        CGFloat width = layer->borderWidth();
-        if (width > 0 && CGColorGetAlpha(layer->borderColor()) > 0) {
-            // The border lies inside the bounds, along the corners.
-            NSRect inset = CGRectInset(bounds, width / 2, width / 2);
-            if (!CGRectIsNull(inset)) {
-                CGFloat innerRadius = std::max(CGFloat(0), radius - width / 2);
-                CGContextSaveGState(context);
-                CGContextSetStrokeColorWithColor(context, layer->borderColor());
-                CGContextSetLineWidth(context, width);
-                strokeNearEdges(context, CGPathCreateWithRoundedRect(inset, innerRadius, innerRadius, nullptr), bounds,
-                                std::max(radius, width));
-                CGContextRestoreGState(context);
-            }
-        }
-        if (aside)
-            aside->layDown(layer->masksToBounds() && radius > 0 ? shape : nullptr, layer->opacity());
-    });
-    if (intoBacking && !CGRectIsNull(view.dirtyRect_) && clipContains(context, view.dirtyRect_))
-        view.dirtyRect_ = CGRectNull;
+void ViewDrawing::drawContent(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
+                              const std::shared_ptr<NSAppearance>& appearance, NSRect dirty, bool intoBacking)
+{
+    bool flipped = view.isFlipped();
+    graphics.setFlipped(flipped);
+    CGContextSaveGState(context);
+    view.drawRect(dirty);
     CGContextRestoreGState(context);
-    drawRing();
-    CGContextRestoreGState(context);
+    for (const auto& subview : view.subviews_)
+        drawView(*subview, context, graphics, appearance, flipped, intoBacking);
+    graphics.setFlipped(flipped);
 }
 
 void ViewDrawing::propagateAppearance(NSView& view, const std::shared_ptr<NSAppearance>& inherited)

@@ -86,108 +86,160 @@ PangoEllipsizeMode ellipsizeMode(NSLineBreakMode mode)
     }
 }
 
-}  // namespace
-
-TextLayout layOutTextAfresh(const NSAttributedString& text, const TextLayoutRequest& request, bool forDrawing)
+// The run's font, else the one text without a font is set in.
+std::shared_ptr<NSFont> fontOf(const Dictionary& attributes)
 {
-    std::lock_guard lock(textLock());
-    const std::u16string& units = text.string().utf16();
-    std::string utf8 = text.string().utf8();
-    LayoutPtr layout(pango_layout_new(pangoContext()));
-    pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+    auto font = attributes.objectForKey(NSFontAttributeName).object<NSFont>();
+    return font ? font : defaultFont();
+}
 
-    std::vector<int> offsets = byteOffsets(units, utf8);
+// What shapes a run's glyphs: its font, kerning, baseline offset and
+// underline.
+void addShapingAttributes(PangoAttrList* list, const Dictionary& attributes, int start, int end)
+{
+    insert(list, pango_attr_font_desc_new(fontOf(attributes)->pangoDescription()), start, end);
+    if (Id kern = attributes.objectForKey(NSKernAttributeName); kern.isNumber())
+        insert(list, pango_attr_letter_spacing_new(static_cast<int>(kern.doubleValue() * PANGO_SCALE)), start, end);
+    if (Id rise = attributes.objectForKey(NSBaselineOffsetAttributeName); rise.isNumber())
+        insert(list, pango_attr_rise_new(static_cast<int>(rise.doubleValue() * PANGO_SCALE)), start, end);
+    if (Id underline = attributes.objectForKey(NSUnderlineStyleAttributeName); underline.integerValue() != 0) {
+        PangoUnderline kind = (underline.integerValue() & 0xF) == 9 ? PANGO_UNDERLINE_DOUBLE : PANGO_UNDERLINE_SINGLE;
+        insert(list, pango_attr_underline_new(kind), start, end);
+    }
+}
+
+// The colours a run is drawn in (black without one), resolved in the
+// current drawing appearance.
+void addColourAttributes(PangoAttrList* list, const Dictionary& attributes, int start, int end)
+{
+    auto color = attributes.objectForKey(NSForegroundColorAttributeName).object<NSColor>();
+    NSColor::Components c = color ? color->components() : NSColor::Components{0, 0, 0, 1};
+    insert(list, pango_attr_foreground_new(channel(c[0]), channel(c[1]), channel(c[2])), start, end);
+    insert(list, pango_attr_foreground_alpha_new(channel(c[3])), start, end);
+    if (auto background = attributes.objectForKey(NSBackgroundColorAttributeName).object<NSColor>()) {
+        NSColor::Components b = background->components();
+        insert(list, pango_attr_background_new(channel(b[0]), channel(b[1]), channel(b[2])), start, end);
+        insert(list, pango_attr_background_alpha_new(channel(b[3])), start, end);
+    }
+}
+
+// The runs' attributes as pango's, over the bytes of the text's UTF-8.
+PangoAttrList* pangoAttributes(const NSAttributedString& text, const std::string& utf8, bool forDrawing)
+{
+    std::vector<int> offsets = byteOffsets(text.string().utf16(), utf8);
     PangoAttrList* list = pango_attr_list_new();
-    std::shared_ptr<NSFont> firstFont;
     for (const auto& run : text.runs()) {
         int start = offsets[run.range.location];
         int end = offsets[NSMaxRange(run.range)];
-        const Dictionary& attributes = run.attributes;
-        auto font = attributes.objectForKey(NSFontAttributeName).object<NSFont>();
-        if (!font)
-            font = defaultFont();
-        if (!firstFont)
-            firstFont = font;
-        insert(list, pango_attr_font_desc_new(font->pangoDescription()), start, end);
-        if (Id kern = attributes.objectForKey(NSKernAttributeName); kern.isNumber())
-            insert(list, pango_attr_letter_spacing_new(static_cast<int>(kern.doubleValue() * PANGO_SCALE)), start, end);
-        if (Id rise = attributes.objectForKey(NSBaselineOffsetAttributeName); rise.isNumber())
-            insert(list, pango_attr_rise_new(static_cast<int>(rise.doubleValue() * PANGO_SCALE)), start, end);
-        if (Id underline = attributes.objectForKey(NSUnderlineStyleAttributeName); underline.integerValue() != 0) {
-            PangoUnderline kind =
-                (underline.integerValue() & 0xF) == 9 ? PANGO_UNDERLINE_DOUBLE : PANGO_UNDERLINE_SINGLE;
-            insert(list, pango_attr_underline_new(kind), start, end);
-        }
-        if (!forDrawing)
-            continue;
-        auto color = attributes.objectForKey(NSForegroundColorAttributeName).object<NSColor>();
-        NSColor::Components c = color ? color->components() : NSColor::Components{0, 0, 0, 1};
-        insert(list, pango_attr_foreground_new(channel(c[0]), channel(c[1]), channel(c[2])), start, end);
-        insert(list, pango_attr_foreground_alpha_new(channel(c[3])), start, end);
-        if (auto background = attributes.objectForKey(NSBackgroundColorAttributeName).object<NSColor>()) {
-            NSColor::Components b = background->components();
-            insert(list, pango_attr_background_new(channel(b[0]), channel(b[1]), channel(b[2])), start, end);
-            insert(list, pango_attr_background_alpha_new(channel(b[3])), start, end);
-        }
+        addShapingAttributes(list, run.attributes, start, end);
+        if (forDrawing)
+            addColourAttributes(list, run.attributes, start, end);
     }
-    pango_layout_set_attributes(layout.get(), list);
-    pango_attr_list_unref(list);
-    pango_layout_set_font_description(layout.get(), (firstFont ? firstFont : defaultFont())->pangoDescription());
+    return list;
+}
 
+// The style of the text's first paragraph, which the whole text takes.
+std::shared_ptr<NSParagraphStyle> paragraphStyleOf(const NSAttributedString& text)
+{
     auto style = text.length() > 0 ? text.attributeAtIndex(NSParagraphStyleAttributeName, 0).object<NSParagraphStyle>()
                                    : nullptr;
-    if (!style)
-        style = NSParagraphStyle::defaultParagraphStyle();
-    NSTextAlignment alignment = style->alignment();
+    return style ? style : NSParagraphStyle::defaultParagraphStyle();
+}
+
+// Sets the lines' alignment and spacing; answers the side they align to,
+// natural alignment taken as the interface's side.
+NSTextAlignment alignLines(PangoLayout* layout, const NSParagraphStyle& style, bool rightToLeft)
+{
+    NSTextAlignment alignment = style.alignment();
     // Justified lines end on the natural side, like the rest.
     if (alignment == NSTextAlignmentNatural || alignment == NSTextAlignmentJustified)
-        alignment = request.rightToLeft ? NSTextAlignmentRight : NSTextAlignmentLeft;
+        alignment = rightToLeft ? NSTextAlignmentRight : NSTextAlignmentLeft;
     // Each paragraph still reads in its own direction: the context's weak
     // base direction lets its first strong character decide the order of
     // its words. Pango's automatic direction would also swap left and right
     // alignment for a right-to-left paragraph, which is what natural
     // alignment must not do here.
-    pango_layout_set_auto_dir(layout.get(), FALSE);
-    pango_layout_set_alignment(layout.get(), alignment == NSTextAlignmentRight    ? PANGO_ALIGN_RIGHT
-                                             : alignment == NSTextAlignmentCenter ? PANGO_ALIGN_CENTER
-                                                                                  : PANGO_ALIGN_LEFT);
-    pango_layout_set_justify(layout.get(), style->alignment() == NSTextAlignmentJustified);
-    if (style->lineSpacing() > 0)
-        pango_layout_set_spacing(layout.get(), static_cast<int>(style->lineSpacing() * PANGO_SCALE));
+    pango_layout_set_auto_dir(layout, FALSE);
+    pango_layout_set_alignment(layout, alignment == NSTextAlignmentRight    ? PANGO_ALIGN_RIGHT
+                                       : alignment == NSTextAlignmentCenter ? PANGO_ALIGN_CENTER
+                                                                            : PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(layout, style.alignment() == NSTextAlignmentJustified);
+    if (style.lineSpacing() > 0)
+        pango_layout_set_spacing(layout, static_cast<int>(style.lineSpacing() * PANGO_SCALE));
+    return alignment;
+}
 
-    NSLineBreakMode mode = request.followsLineBreakMode ? style->lineBreakMode() : NSLineBreakByClipping;
-    bool hasWidth = request.width >= 0;
+// Sets where lines break and how they are cut short; answers the breaking
+// that applies.
+NSLineBreakMode breakLines(PangoLayout* layout, const NSParagraphStyle& style, const TextLayoutRequest& request)
+{
+    NSLineBreakMode mode = request.followsLineBreakMode ? style.lineBreakMode() : NSLineBreakByClipping;
     bool wraps = mode == NSLineBreakByWordWrapping || mode == NSLineBreakByCharWrapping;
     if (request.singleLine && wraps) {
         mode = NSLineBreakByClipping;
         wraps = false;
     }
-    if (hasWidth && mode != NSLineBreakByClipping) {
-        pango_layout_set_width(layout.get(), static_cast<int>(request.width * PANGO_SCALE));
-        pango_layout_set_wrap(layout.get(), mode == NSLineBreakByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_ellipsize(layout.get(), ellipsizeMode(mode));
-        if (wraps && request.truncatesLastLine && request.height >= 0) {
-            pango_layout_set_height(layout.get(), static_cast<int>(request.height * PANGO_SCALE));
-            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-        }
+    if (!(request.width >= 0) || mode == NSLineBreakByClipping)
+        return mode;
+    pango_layout_set_width(layout, static_cast<int>(request.width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, mode == NSLineBreakByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_ellipsize(layout, ellipsizeMode(mode));
+    if (wraps && request.truncatesLastLine && request.height >= 0) {
+        pango_layout_set_height(layout, static_cast<int>(request.height * PANGO_SCALE));
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     }
+    return mode;
+}
 
+// The lines' extent, their glyphs' and the first baseline, in points.
+TextLayout measured(PangoLayout* layout)
+{
     TextLayout result;
     PangoRectangle ink, logical;
-    pango_layout_get_extents(layout.get(), &ink, &logical);
+    pango_layout_get_extents(layout, &ink, &logical);
     result.size = {CGFloat(logical.width) / PANGO_SCALE, CGFloat(logical.height) / PANGO_SCALE};
     result.inkRect = {{CGFloat(ink.x) / PANGO_SCALE, CGFloat(ink.y) / PANGO_SCALE},
                       {CGFloat(ink.width) / PANGO_SCALE, CGFloat(ink.height) / PANGO_SCALE}};
-    result.baseline = CGFloat(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-    if (hasWidth && mode == NSLineBreakByClipping) {
-        CGFloat room = request.width - result.size.width;
-        // A right-to-left line too long for its width is cut at its end,
-        // on the left, so that it still shows how it starts.
-        if (alignment == NSTextAlignmentRight || (room < 0 && readsRightToLeft(utf8)))
-            result.offsetX = room;
-        else if (alignment == NSTextAlignmentCenter)
-            result.offsetX = room / 2;
-    }
+    result.baseline = CGFloat(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    return result;
+}
+
+// Where a line that pango neither wraps nor aligns starts within the
+// width, `room` being what the width leaves beside it.
+CGFloat unwrappedLineOffset(CGFloat room, NSTextAlignment alignment, const std::string& utf8)
+{
+    // A right-to-left line too long for its width is cut at its end, on
+    // the left, so that it still shows how it starts.
+    if (alignment == NSTextAlignmentRight || (room < 0 && readsRightToLeft(utf8)))
+        return room;
+    if (alignment == NSTextAlignmentCenter)
+        return room / 2;
+    return 0;
+}
+
+}  // namespace
+
+TextLayout layOutTextWithPango(const NSAttributedString& text, const TextLayoutRequest& request, bool forDrawing)
+{
+    std::lock_guard lock(textLock());
+    std::string utf8 = text.string().utf8();
+    LayoutPtr layout(pango_layout_new(pangoContext()));
+    pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+    PangoAttrList* list = pangoAttributes(text, utf8, forDrawing);
+    pango_layout_set_attributes(layout.get(), list);
+    pango_attr_list_unref(list);
+    // The layout's own font, which an empty text is measured in: the
+    // first run's.
+    const auto& runs = text.runs();
+    pango_layout_set_font_description(
+        layout.get(), (runs.empty() ? defaultFont() : fontOf(runs.front().attributes))->pangoDescription());
+
+    auto style = paragraphStyleOf(text);
+    NSTextAlignment alignment = alignLines(layout.get(), *style, request.rightToLeft);
+    NSLineBreakMode mode = breakLines(layout.get(), *style, request);
+    TextLayout result = measured(layout.get());
+    if (request.width >= 0 && mode == NSLineBreakByClipping)
+        result.offsetX = unwrappedLineOffset(request.width - result.size.width, alignment, utf8);
     result.layout = std::move(layout);
     return result;
 }

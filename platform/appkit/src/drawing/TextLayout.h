@@ -51,8 +51,8 @@ struct TextLayout {
 // label is measured for the layout and drawn, and a list opened again
 // shows the same names, so most are laid out once.
 TextLayout layOutText(const NSAttributedString& text, const TextLayoutRequest& request, bool forDrawing);
-// The same, laid out afresh.
-TextLayout layOutTextAfresh(const NSAttributedString& text, const TextLayoutRequest& request, bool forDrawing);
+// The same, laid out afresh by pango, without looking at the kept texts.
+TextLayout layOutTextWithPango(const NSAttributedString& text, const TextLayoutRequest& request, bool forDrawing);
 // How many glyphs of the layout no installed font has: pango draws each as
 // a box with the character's code in it.
 std::size_t unknownGlyphCount(const TextLayout& layout);

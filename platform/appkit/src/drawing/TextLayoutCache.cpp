@@ -98,7 +98,7 @@ TextLayout layOutText(const NSAttributedString& text, const TextLayoutRequest& r
     thread_local LayoutCache cache;
     if (const TextLayout* laidOut = cache.find(key))
         return *laidOut;
-    TextLayout laidOut = layOutTextAfresh(text, request, forDrawing);
+    TextLayout laidOut = layOutTextWithPango(text, request, forDrawing);
     cache.keep(std::move(key), laidOut);
     return laidOut;
 }

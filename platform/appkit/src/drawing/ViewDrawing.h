@@ -24,6 +24,14 @@ struct ViewDrawing {
     // the views drawn no longer need display.
     static void drawView(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
                          const std::shared_ptr<NSAppearance>& inherited, bool superviewFlipped, bool intoBacking);
+    // Within the view's bounds (its own space, clipped, in its drawing
+    // appearance): its layer's background, what it draws and its
+    // subviews, its layer's border.
+    static void drawLayerAndContent(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
+                                    const std::shared_ptr<NSAppearance>& appearance, NSRect dirty, bool intoBacking);
+    // What the view draws over the dirty part, then its subviews.
+    static void drawContent(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
+                            const std::shared_ptr<NSAppearance>& appearance, NSRect dirty, bool intoBacking);
     // Renders the parts of the window (window coordinates; all of it when
     // empty) into a bitmap context of its size at `scale`.
     static void renderWindow(NSWindow& window, const CGContextRef& context, CGFloat scale,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace detail {
 
@@ -80,6 +81,56 @@ bool isRightToLeft(const NSObject& item)
         view = owner.get();
     }
     return view && view->userInterfaceLayoutDirection() == NSUserInterfaceLayoutDirectionRightToLeft;
+}
+
+// How a change of the superview's length along one axis is shared among
+// the flexible parts: the margin before the view, its length and the
+// margin after it each take an equal part, or none.
+struct ChangeShares {
+    double atStart;
+    double atLength;
+};
+
+ChangeShares sharesOfChange(bool startFlexible, bool lengthFlexible, bool endFlexible)
+{
+    int parts = int(startFlexible) + int(lengthFlexible) + int(endFlexible);
+    return {parts && startFlexible ? 1.0 / parts : 0, parts && lengthFlexible ? 1.0 / parts : 0};
+}
+
+// An item along one axis: its start and length, and the insets of its
+// alignment rectangle at either end.
+struct ItemAxis {
+    solver::Variable start, length;
+    double insetStart, insetEnd;
+};
+
+// A frame along one axis: its offset from the start of its superview's and
+// its length, the superview's length, and the shares of a change of the
+// superview's length that go to the offset and to the length.
+struct FrameAxis {
+    double offset, length, superviewLength;
+    double offsetShare, lengthShare;
+};
+
+// The frame along one axis as constraints on the item and its superview's:
+//   start = superview's start + offset + offsetShare * (superview's length - its length now)
+//   length = length + lengthShare * (superview's length - its length now)
+std::pair<LinearConstraint, LinearConstraint> autoresizingAlongAxis(const ItemAxis& item, const ItemAxis& parent,
+                                                                    const FrameAxis& frame)
+{
+    double parentInsets = parent.insetStart + parent.insetEnd;
+    LinearConstraint start;
+    start.add(item.start, 1);
+    start.add(parent.start, -1);
+    start.add(parent.length, -frame.offsetShare);
+    start.constant = -item.insetStart + parent.insetStart - frame.offset -
+                     frame.offsetShare * (parentInsets - frame.superviewLength);
+    LinearConstraint length;
+    length.add(item.length, 1);
+    length.add(parent.length, -frame.lengthShare);
+    length.constant =
+        item.insetStart + item.insetEnd - frame.length - frame.lengthShare * (parentInsets - frame.superviewLength);
+    return {start, length};
 }
 
 }  // namespace
@@ -268,89 +319,73 @@ void LayoutEngine::wantIntrinsic(const NSView& view, std::vector<Wanted>& wanted
     }
 }
 
-void LayoutEngine::wantGenerated(const NSView& view, const NSView* superview, bool isRoot, std::vector<Wanted>& wanted)
+void LayoutEngine::wantFrameAndContentSize(const NSView& view, const NSView* superview, bool isRoot,
+                                           std::vector<Wanted>& wanted)
 {
-    const Item& item = *find(&view);
-    NSRect frame = view.frame();
     if (isRoot) {
-        // Slots 8 to 11: where the root is and how large.
-        LinearConstraint left, top;
-        left.add(item.left, 1);
-        left.constant = -item.insetLeft;
-        top.add(item.top, 1);
-        top.constant = -item.insetTop;
-        wanted.push_back({{&view, 8}, left, Kind::Root, nullptr, &view});
-        wanted.push_back({{&view, 9}, top, Kind::Root, nullptr, &view});
-        double strength = solver::strength::required;
-        NSSize size = frame.size;
-        if (mode_ == RootMode::Fitting) {
-            strength = layoutWeight(NSLayoutPriorityFittingSizeCompression);
-            size = NSZeroSize;
-        } else if (mode_ == RootMode::Window || !view.translatesAutoresizingMaskIntoConstraints()) {
-            strength = layoutWeight(NSLayoutPriorityWindowSizeStayPut);
-        }
-        LinearConstraint width, height;
-        width.add(item.width, 1);
-        width.constant = item.insetLeft + item.insetRight - size.width;
-        width.strength = strength;
-        height.add(item.height, 1);
-        height.constant = item.insetTop + item.insetBottom - size.height;
-        height.strength = strength;
-        wanted.push_back({{&view, 10}, width, Kind::Root, nullptr, &view});
-        wanted.push_back({{&view, 11}, height, Kind::Root, nullptr, &view});
+        wantRootFrame(view, wanted);
         if (mode_ == RootMode::Fitting || !view.translatesAutoresizingMaskIntoConstraints())
             wantIntrinsic(view, wanted);
-        return;
-    }
-    if (!view.translatesAutoresizingMaskIntoConstraints()) {
+    } else if (view.translatesAutoresizingMaskIntoConstraints()) {
+        wantAutoresizing(view, *superview, wanted);
+    } else {
         wantIntrinsic(view, wanted);
-        return;
     }
+}
+
+void LayoutEngine::wantRootFrame(const NSView& root, std::vector<Wanted>& wanted)
+{
+    const Item& item = *find(&root);
+    // Slots 8 to 11: where the root is and how large.
+    LinearConstraint left, top;
+    left.add(item.left, 1);
+    left.constant = -item.insetLeft;
+    top.add(item.top, 1);
+    top.constant = -item.insetTop;
+    wanted.push_back({{&root, 8}, left, Kind::Root, nullptr, &root});
+    wanted.push_back({{&root, 9}, top, Kind::Root, nullptr, &root});
+    double strength = solver::strength::required;
+    NSSize size = root.frame().size;
+    if (mode_ == RootMode::Fitting) {
+        strength = layoutWeight(NSLayoutPriorityFittingSizeCompression);
+        size = NSZeroSize;
+    } else if (mode_ == RootMode::Window || !root.translatesAutoresizingMaskIntoConstraints()) {
+        strength = layoutWeight(NSLayoutPriorityWindowSizeStayPut);
+    }
+    LinearConstraint width, height;
+    width.add(item.width, 1);
+    width.constant = item.insetLeft + item.insetRight - size.width;
+    width.strength = strength;
+    height.add(item.height, 1);
+    height.constant = item.insetTop + item.insetBottom - size.height;
+    height.strength = strength;
+    wanted.push_back({{&root, 10}, width, Kind::Root, nullptr, &root});
+    wanted.push_back({{&root, 11}, height, Kind::Root, nullptr, &root});
+}
+
+void LayoutEngine::wantAutoresizing(const NSView& view, const NSView& superview, std::vector<Wanted>& wanted)
+{
     // Slots 0 to 3: the frame and mask as constraints relative to the
     // superview, the same sharing of a size change among the flexible
     // parts as the autoresizing of frames does.
-    const Item& parent = *find(superview);
-    NSRect parentFrame = superview->frame();
+    const Item& item = *find(&view);
+    const Item& parent = *find(&superview);
+    NSRect frame = view.frame();
+    NSSize parentSize = superview.frame().size;
     NSAutoresizingMaskOptions mask = view.autoresizingMask();
-    auto share = [](bool minFlexible, bool sizeFlexible, bool maxFlexible, double& atMin, double& atSize) {
-        int parts = int(minFlexible) + int(sizeFlexible) + int(maxFlexible);
-        atMin = parts && minFlexible ? 1.0 / parts : 0;
-        atSize = parts && sizeFlexible ? 1.0 / parts : 0;
-    };
-    double minX, sizeX, minY, sizeY;
-    share(mask & NSViewMinXMargin, mask & NSViewWidthSizable, mask & NSViewMaxXMargin, minX, sizeX);
-    share(mask & NSViewMinYMargin, mask & NSViewHeightSizable, mask & NSViewMaxYMargin, minY, sizeY);
-    double parentWidthInsets = parent.insetLeft + parent.insetRight;
-    double parentHeightInsets = parent.insetTop + parent.insetBottom;
-
-    // frameLeft = parentFrameLeft + x + a * (parentFrameWidth - W0)
-    LinearConstraint left;
-    left.add(item.left, 1);
-    left.add(parent.left, -1);
-    left.add(parent.width, -minX);
-    left.constant =
-        -item.insetLeft + parent.insetLeft - frame.origin.x - minX * (parentWidthInsets - parentFrame.size.width);
-    // frameWidth = w + b * (parentFrameWidth - W0)
-    LinearConstraint width;
-    width.add(item.width, 1);
-    width.add(parent.width, -sizeX);
-    width.constant =
-        item.insetLeft + item.insetRight - frame.size.width - sizeX * (parentWidthInsets - parentFrame.size.width);
+    ChangeShares x = sharesOfChange(mask & NSViewMinXMargin, mask & NSViewWidthSizable, mask & NSViewMaxXMargin);
+    ChangeShares y = sharesOfChange(mask & NSViewMinYMargin, mask & NSViewHeightSizable, mask & NSViewMaxYMargin);
+    auto [left, width] =
+        autoresizingAlongAxis({item.left, item.width, item.insetLeft, item.insetRight},
+                              {parent.left, parent.width, parent.insetLeft, parent.insetRight},
+                              {frame.origin.x, frame.size.width, parentSize.width, x.atStart, x.atLength});
     // Vertically the margins are in the superview's coordinates: from its
     // bottom unless it is flipped.
-    double topShare = parent.flipped ? minY : 1 - minY - sizeY;
-    double topOffset = parent.flipped ? frame.origin.y : parentFrame.size.height - frame.origin.y - frame.size.height;
-    LinearConstraint top;
-    top.add(item.top, 1);
-    top.add(parent.top, -1);
-    top.add(parent.height, -topShare);
-    top.constant =
-        -item.insetTop + parent.insetTop - topOffset - topShare * (parentHeightInsets - parentFrame.size.height);
-    LinearConstraint height;
-    height.add(item.height, 1);
-    height.add(parent.height, -sizeY);
-    height.constant =
-        item.insetTop + item.insetBottom - frame.size.height - sizeY * (parentHeightInsets - parentFrame.size.height);
+    double topShare = parent.flipped ? y.atStart : 1 - y.atStart - y.atLength;
+    double topOffset = parent.flipped ? frame.origin.y : parentSize.height - frame.origin.y - frame.size.height;
+    auto [top, height] = autoresizingAlongAxis({item.top, item.height, item.insetTop, item.insetBottom},
+                                               {parent.top, parent.height, parent.insetTop, parent.insetBottom},
+                                               {topOffset, frame.size.height, parentSize.height, topShare, y.atLength});
     wanted.push_back({{&view, 0}, left, Kind::Autoresizing, nullptr, &view});
     wanted.push_back({{&view, 1}, width, Kind::Autoresizing, nullptr, &view});
     wanted.push_back({{&view, 2}, top, Kind::Autoresizing, nullptr, &view});
@@ -362,7 +397,7 @@ void LayoutEngine::wantGenerated(const NSView& view, const NSView* superview, bo
 void LayoutEngine::wantView(const NSView& view, std::vector<Wanted>& wanted)
 {
     auto superview = view.superview();
-    wantGenerated(view, superview.get(), &view == root_, wanted);
+    wantFrameAndContentSize(view, superview.get(), &view == root_, wanted);
     for (const auto& constraint : view.installedConstraints_) {
         if (!constraint->isActive())
             continue;

@@ -145,7 +145,13 @@ private:
     void addAttribute(LinearConstraint& linear, const NSObject& item, NSLayoutAttribute attribute, double factor) const;
     std::optional<LinearConstraint> linearFor(const NSLayoutConstraint& constraint) const;
     void wantView(const NSView& view, std::vector<Wanted>& wanted);
-    void wantGenerated(const NSView& view, const NSView* superview, bool isRoot, std::vector<Wanted>& wanted);
+    // What a view asks of its own, without constraints installed: the
+    // root's place and size; a view's frame and autoresizing mask while
+    // they translate into constraints, else its intrinsic content size (and
+    // the root's when fitting).
+    void wantFrameAndContentSize(const NSView& view, const NSView* superview, bool isRoot, std::vector<Wanted>& wanted);
+    void wantRootFrame(const NSView& root, std::vector<Wanted>& wanted);
+    void wantAutoresizing(const NSView& view, const NSView& superview, std::vector<Wanted>& wanted);
     void wantIntrinsic(const NSView& view, std::vector<Wanted>& wanted);
     void apply(std::vector<Wanted>& wanted, const std::vector<const NSView*>* only);
     static String describe(Kind kind, const NSLayoutConstraint* user, const NSView& view, int slot,

@@ -23,6 +23,10 @@ namespace detail {
 class OrderedLogSink;
 }
 
+namespace simulation {
+class SimulatedDesktop;
+}
+
 // The simulated desktop a program runs on, and the driver that plays the
 // user's part on it: it reads commands from a script (or standard input),
 // carries each out, lets the program react, and writes what the system did
@@ -78,6 +82,11 @@ public:
 
 private:
     void perform(const DriverCommand& command);
+    // An application activated, quit or launched, by name; quitting this
+    // program by name is quitting it as "quit" does.
+    void performOnApplication(simulation::SimulatedDesktop& desktop, const DriverCommand& command);
+    // The program told to quit: it takes no more commands.
+    void quit();
     void press(const KeyStroke& keys);
     void shortcut();
     void clickStatusItem(NSStatusItem& item);
