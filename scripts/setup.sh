@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxkbcommon-dev libxkbregistry-dev xkb-data
   libicu-dev libplist-dev nlohmann-json3-dev
-  libcairo2-dev libpango1.0-dev
+  libcairo2-dev libpango1.0-dev libfribidi-dev
   # Text is set in DejaVu Sans (Latin, Greek, Cyrillic, Armenian, Georgian,
   # Arabic, Hebrew); fontconfig falls back to Noto for the other scripts of
   # the world, to WenQuanYi Micro Hei for Chinese, Japanese and Korean, and

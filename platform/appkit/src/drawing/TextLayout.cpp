@@ -5,6 +5,8 @@
 #include "appkit/NSGraphicsContext.h"
 #include "appkit/NSParagraphStyle.h"
 
+#include <fribidi.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,11 +47,9 @@ std::vector<int> byteOffsets(const std::u16string& text, const std::string& utf8
 bool readsRightToLeft(const std::string& utf8)
 {
     for (const char* p = utf8.c_str(); *p; p = g_utf8_next_char(p)) {
-        PangoDirection direction = pango_unichar_direction(g_utf8_get_char(p));
-        if (direction == PANGO_DIRECTION_RTL)
-            return true;
-        if (direction == PANGO_DIRECTION_LTR)
-            return false;
+        FriBidiCharType type = fribidi_get_bidi_type(g_utf8_get_char(p));
+        if (FRIBIDI_IS_STRONG(type))
+            return FRIBIDI_IS_RTL(type);
     }
     return false;
 }
