@@ -332,8 +332,9 @@ TEST(AtomicFileTest, AReaderThatGoesAwayFailsTheWriteInsteadOfEndingTheProgram)
     // The reader takes a little and leaves while the writer still has far
     // more than the pipe holds to give.
     std::thread reader([readEnd] {
+        // A writer that never comes ends the wait after a minute.
         pollfd ready{.fd = readEnd, .events = POLLIN, .revents = 0};
-        ::poll(&ready, 1, -1);
+        ::poll(&ready, 1, 60000);
         char buffer[16];
         [[maybe_unused]] ssize_t n = ::read(readEnd, buffer, sizeof buffer);
         ::close(readEnd);
