@@ -385,7 +385,7 @@ TEST(NSUserDefaultsTest, UnreadableFileIsMovedAsideAndNotLost)
          .reason = "nested too deeply"},
         {.name = "binary arrays that share what they hold",
          .contents = binaryNestedArrays(40, 2),
-         .reason = "holds more than 4194304 values"},
+         .reason = "holds more than 500000 values"},
         {.name = "binary key with a lone surrogate",
          .contents = binaryDocument("\x62\x00\x61\xd8\x00"s),
          .reason = "a string holds a lone UTF-16 surrogate"},
@@ -394,7 +394,7 @@ TEST(NSUserDefaultsTest, UnreadableFileIsMovedAsideAndNotLost)
          .reason = "the character reference \"&#xDC00;\" names no character"},
         {.name = "larger than any settings file",
          .contents = xml("<key>a</key><string>" + std::string(NSUserDefaults::maximumFileSize, 'x') + "</string>"),
-         .reason = "larger than 16 MB, more than the file can sensibly hold"},
+         .reason = "larger than 4 MB, more than the file can sensibly hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

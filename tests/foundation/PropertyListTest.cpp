@@ -426,7 +426,7 @@ TEST(PropertyListTest, NestingAndSharingAreMeasuredBeforeTheLibraryBuildsAnythin
         {.name = "binary 100,000 deep", .document = binaryNestedArrays(100000, 1), .error = "nested too deeply"},
         {.name = "binary arrays that share what they hold, 23 levels",
          .document = binaryNestedArrays(23, 2),
-         .error = "holds more than 4194304 values"},
+         .error = "holds more than 500000 values"},
         {.name = "binary array that holds itself",
          .document = binaryDocument("\xa1\x00"s),
          .error = "an array or dictionary contains itself"},

@@ -16,7 +16,7 @@ namespace PropertyList::detail {
 
 // The most values a binary document may hold once every shared object is
 // counted each time it is referred to.
-inline constexpr std::size_t maximumValues = 4 * 1024 * 1024;
+inline constexpr std::size_t maximumValues = 500000;
 
 // Arrays and dictionaries nested deeper than the reader takes.
 std::optional<std::string> shapeProblemInXML(std::string_view text);

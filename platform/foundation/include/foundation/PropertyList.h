@@ -36,13 +36,14 @@ enum class Format { XML, Binary, OpenStep };
 
 // Nesting deeper than this is refused both ways, so hostile input can't
 // exhaust the stack. A document is measured before the library that reads it
-// builds anything, and one whose shared parts would make it grow beyond a few
-// million values is refused too.
+// builds anything, and one whose shared parts would make it grow beyond half
+// a million values is refused too.
 inline constexpr int maximumDepth = 256;
 
 // Files larger than this are not read: no property list that the program
-// reads (settings, key bindings, bundle descriptions) can sensibly be.
-inline constexpr std::size_t maximumFileSize = 16 * 1024 * 1024;
+// reads (settings, key bindings, bundle descriptions) can sensibly be, and
+// reading one that large takes a quarter of a second and 60 to 85 MB.
+inline constexpr std::size_t maximumFileSize = 4 * 1024 * 1024;
 
 // The dates the XML form writes and reads back, years 0000 to 9999, in
 // seconds since the reference date.
