@@ -328,9 +328,6 @@ TEST(PropertyListTest, InputThatWouldReadAsAnotherValueIsUnreadable)
         {.name = "XML with an overlong form",
          .document = xmlDocument("<string>\xc0\xaf</string>"),
          .error = "the text is not UTF-8"},
-        {.name = "OpenStep with a byte that is no UTF-8",
-         .document = "{ \"a\xff\" = x; }",
-         .error = "the text is not UTF-8 (at byte 4)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

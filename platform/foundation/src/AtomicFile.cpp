@@ -201,10 +201,12 @@ bool replace(const std::string& target, std::string_view contents, mode_t newFil
             savedErrno = errno;
         }
     };
-    // The owner first: changing it clears the set-id bits that the mode
-    // then puts back.
-    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
-        check(::fchown(fd, existing.st_uid, existing.st_gid) == 0);
+    // The owner first, where the writer may give it back (changing it clears
+    // the set-id bits that the mode then puts back); where it may not, the
+    // file becomes the writer's, as any replacement would.
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+        [[maybe_unused]] int given = ::fchown(fd, existing.st_uid, existing.st_gid);
+    }
     check(::fchmod(fd, exists ? existing.st_mode & 07777 : newFileMode) == 0);
     check(writeAll(fd, contents));
     check(::fsync(fd) == 0);

@@ -1,6 +1,7 @@
 #include "foundation/NSUserDefaults.h"
 
 #include "FileContents.h"
+#include "PropertyListCheck.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
@@ -272,6 +273,12 @@ NSUserDefaults::DiskState NSUserDefaults::readDiskLocked(Dictionary& values)
         break;
     }
     auto read = PropertyList::parse(bytes.data(), bytes.size());
+    // Text the OpenStep reader takes as U+FFFD could make two keys one when
+    // the file is written back.
+    if (read && read->format == PropertyList::Format::OpenStep) {
+        if (auto misread = PropertyList::detail::misreadInOpenStep(std::string_view(bytes.data(), bytes.size())))
+            return moveAsideLocked("malformed OpenStep property list: " + *misread);
+    }
     if (read && read->value.isDictionary()) {
         values = *read->value.dictionary();
         fileFormat_ =

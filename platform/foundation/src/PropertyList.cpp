@@ -107,8 +107,6 @@ void padDateYears(std::vector<std::uint8_t>& xml)
 
 ParseResult<Document> parseOpenStep(const char* chars, std::size_t size)
 {
-    if (auto misread = detail::misreadInOpenStep(std::string_view(chars, size)))
-        return ParseError{"malformed OpenStep property list: " + *misread};
     auto text = OpenStepPropertyList::parse(chars, size);
     if (!text.ok())
         return ParseError{"malformed OpenStep property list: " + text.error()};

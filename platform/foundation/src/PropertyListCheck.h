@@ -17,8 +17,9 @@ namespace PropertyList::detail {
 
 std::optional<std::string> misreadInXML(std::string_view text);
 std::optional<std::string> misreadInBinary(std::string_view bytes);
-// The OpenStep reader takes malformed UTF-8 as U+FFFD; a property list in
-// that form must be well-formed UTF-8 (or UTF-16 with a byte-order mark).
+// The OpenStep reader takes malformed UTF-8 as U+FFFD, which is kind to key
+// bindings and strings tables; a file that is written back (settings) must be
+// well-formed UTF-8 (or UTF-16 with a byte-order mark) instead.
 std::optional<std::string> misreadInOpenStep(std::string_view text);
 
 }  // namespace PropertyList::detail
