@@ -3,6 +3,8 @@
 
 #include "foundation/PropertyList.h"
 
+#include "BinaryPropertyList.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -52,7 +54,45 @@ void BM_ParseProgramPreferencesXML(benchmark::State& state)
 {
     parse(state, bytesOf(programPreferences(static_cast<int>(state.range(0))), PropertyList::Format::XML));
 }
-BENCHMARK(BM_ParseProgramPreferencesXML)->Arg(5)->Arg(50);
+// 70,000 applications come near the largest settings file that is read
+// (PropertyList::maximumFileSize).
+BENCHMARK(BM_ParseProgramPreferencesXML)->Arg(5)->Arg(50)->Arg(70000)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseProgramPreferencesBinary(benchmark::State& state)
+{
+    parse(state, bytesOf(programPreferences(static_cast<int>(state.range(0))), PropertyList::Format::Binary));
+}
+BENCHMARK(BM_ParseProgramPreferencesBinary)->Arg(50)->Arg(70000)->Unit(benchmark::kMicrosecond);
+
+// Documents nested far deeper than the reader takes are refused before
+// libplist builds anything.
+void refuse(benchmark::State& state, const std::string& bytes)
+{
+    for (auto _ : state) {
+        auto read = PropertyList::parse(bytes.data(), bytes.size());
+        if (read.ok())
+            state.SkipWithError("read");
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_RefuseNestedXML(benchmark::State& state)
+{
+    std::string body;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        body += "<array>";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        body += "</array>";
+    refuse(state, "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>");
+}
+BENCHMARK(BM_RefuseNestedXML)->Arg(200000)->Unit(benchmark::kMicrosecond);
+
+void BM_RefuseNestedBinary(benchmark::State& state)
+{
+    refuse(state, binaryNestedArrays(static_cast<std::size_t>(state.range(0)), 1));
+}
+BENCHMARK(BM_RefuseNestedBinary)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseOtherWriterXML(benchmark::State& state)
 {

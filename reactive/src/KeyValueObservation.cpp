@@ -1,5 +1,7 @@
 #include "reactive/KeyValueObservation.h"
 
+#include "foundation/NSUserDefaults.h"
+
 namespace reactive {
 
 Observable<Id> observeValue(const std::shared_ptr<NSObject>& object, const String& keyPath)
@@ -18,9 +20,7 @@ Observable<Id> observeValue(const std::shared_ptr<NSObject>& object, const Strin
 Observable<std::optional<bool>> observeBoolean(const std::shared_ptr<NSObject>& object, const String& keyPath)
 {
     return observeValue(object, keyPath).map([](const Id& value) -> std::optional<bool> {
-        if (value.isBoolean())
-            return value.boolValue();
-        return std::nullopt;
+        return NSUserDefaults::booleanValue(value);
     });
 }
 

@@ -74,4 +74,38 @@ TEST(IdTest, DictionariesKeepInsertionOrderAndRemoveOnNil)
     EXPECT_EQ(set.size(), 2u);
 }
 
+// Large dictionaries find their keys another way than small ones do; what
+// they answer is the same.
+TEST(IdTest, DictionariesOfAnySizeAnswerAlike)
+{
+    for (int size : {3, 15, 16, 17, 200}) {
+        SCOPED_TRACE(size);
+        Dictionary d;
+        Dictionary reversed;
+        for (int i = 0; i < size; ++i) {
+            d.setObject(Id::number(i), String::format("k%d", i));
+            reversed.setObject(Id::number(size - 1 - i), String::format("k%d", size - 1 - i));
+        }
+        EXPECT_EQ(d, reversed);
+        // A whole number is the same key whatever its kind.
+        d.setObject("number", Id::number(2.0));
+        EXPECT_EQ(d.objectForKey(Id::number(2)), Id("number"));
+        EXPECT_EQ(d.objectForKey(Id::number(std::uint64_t{2})), Id("number"));
+
+        Dictionary before = d;
+        d.setObject("replaced", "k1");
+        d.setObject(Id(), "k0");
+        d.setObject("back", "k0");
+        EXPECT_EQ(d.count(), before.count());
+        EXPECT_EQ(d.entries().back().first, Id("k0")) << "a key put back goes last";
+        EXPECT_EQ(d["k1"], Id("replaced"));
+        EXPECT_EQ(before["k1"], Id::number(1)) << "copies don't share changes";
+        EXPECT_EQ(before["k0"], Id::number(0));
+        for (int i = 2; i < size; ++i)
+            EXPECT_EQ(d[String::format("k%d", i)], Id::number(i));
+        EXPECT_TRUE(d["absent"].isNil());
+        EXPECT_FALSE(d == before);
+    }
+}
+
 }  // namespace

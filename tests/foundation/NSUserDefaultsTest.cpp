@@ -3,7 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -11,6 +23,8 @@
 #include <vector>
 
 #include "BinaryPropertyList.h"
+#include "EndedProcess.h"
+#include "SocketFile.h"
 #include "TemporaryFolder.h"
 #include "TypedForm.h"
 #include "foundation/Log.h"
@@ -123,6 +137,59 @@ TEST(NSUserDefaultsTest, TypedReadsOfAbsentOrOtherKinds)
     EXPECT_TRUE(defaults->objectForKey("absent").isNil());
     EXPECT_FALSE(defaults->dictionaryForKey("three"));
     EXPECT_EQ(defaults->stringForKey("three"), String("3"));
+}
+
+TEST(NSUserDefaultsTest, EveryReaderReadsABooleanTheSameWay)
+{
+    using std::nullopt;
+    struct Case {
+        const char* name;
+        Id value;
+        std::optional<bool> reads;
+    };
+    const Case cases[] = {
+        {.name = "true", .value = Id::boolean(true), .reads = true},
+        {.name = "false", .value = Id::boolean(false), .reads = false},
+        {.name = "1", .value = Id::number(1), .reads = true},
+        {.name = "0", .value = Id::number(0), .reads = false},
+        {.name = "another number", .value = Id::number(-2), .reads = true},
+        {.name = "a fraction", .value = Id::number(0.5), .reads = true},
+        {.name = "0.0", .value = Id::number(0.0), .reads = false},
+        {.name = "not a number", .value = Id::number(std::nan("")), .reads = nullopt},
+        {.name = "the largest unsigned", .value = Id::number(std::numeric_limits<std::uint64_t>::max()), .reads = true},
+        {.name = "YES", .value = "YES", .reads = true},
+        {.name = "yes", .value = "yes", .reads = true},
+        {.name = "True", .value = "True", .reads = true},
+        {.name = "NO", .value = "NO", .reads = false},
+        {.name = "No", .value = "No", .reads = false},
+        {.name = "FALSE", .value = "FALSE", .reads = false},
+        {.name = "\"1\"", .value = "1", .reads = true},
+        {.name = "\"0\"", .value = "0", .reads = false},
+        {.name = "\"-0\"", .value = "-0", .reads = false},
+        {.name = "\"+7\"", .value = "+7", .reads = true},
+        {.name = "a whole number beyond 64 bits", .value = "100000000000000000000000", .reads = true},
+        {.name = "empty text", .value = "", .reads = nullopt},
+        {.name = "y", .value = "y", .reads = nullopt},
+        {.name = "yellow", .value = "yellow", .reads = nullopt},
+        {.name = "tru", .value = "tru", .reads = nullopt},
+        {.name = "YES with a blank", .value = " YES", .reads = nullopt},
+        {.name = "a sign alone", .value = "-", .reads = nullopt},
+        {.name = "a fraction in text", .value = "0.5", .reads = nullopt},
+        {.name = "a number and more", .value = "2abc", .reads = nullopt},
+        {.name = "data", .value = Data(std::vector<std::uint8_t>{1}), .reads = nullopt},
+        {.name = "a date", .value = Date(0), .reads = nullopt},
+        {.name = "an array", .value = Array{Id::boolean(true)}, .reads = nullopt},
+        {.name = "a dictionary", .value = Dictionary{}, .reads = nullopt},
+        {.name = "nothing", .value = Id(), .reads = nullopt},
+    };
+    TemporaryFolder home;
+    auto defaults = NSUserDefaults::create(home.path(), domain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NSUserDefaults::booleanValue(c.value), c.reads);
+        defaults->setObject(c.value, "rememberShortcuts");
+        EXPECT_EQ(defaults->boolForKey("rememberShortcuts"), c.reads.value_or(false));
+    }
 }
 
 TEST(NSUserDefaultsTest, SettingNilRemovesTheKey)
@@ -292,6 +359,13 @@ TEST(NSUserDefaultsTest, UnreadableFileIsMovedAsideAndNotLost)
     const auto xml = [](const std::string& body) {
         return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
     };
+    const auto repeated = [](const std::string& text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    using namespace std::string_literals;
     const Case cases[] = {
         {.name = "cut short",
          .contents = "<?xml version=\"1.0\"?><plist><dict><key>half",
@@ -302,6 +376,28 @@ TEST(NSUserDefaultsTest, UnreadableFileIsMovedAsideAndNotLost)
         {.name = "date that is none",
          .contents = xml("<key>lastUpdateCheck</key><date>soon</date>"),
          .reason = "date \"soon\" is not a date"},
+        // Deeper than the reader's stack would take: refused before it reads.
+        {.name = "binary nested 100,000 deep",
+         .contents = binaryNestedArrays(100000, 1),
+         .reason = "nested too deeply"},
+        {.name = "XML nested 200,000 deep",
+         .contents = xml("<key>a</key>" + repeated("<array>", 200000) + repeated("</array>", 200000)),
+         .reason = "nested too deeply"},
+        {.name = "binary arrays that share what they hold",
+         .contents = binaryNestedArrays(40, 2),
+         .reason = "holds more than 500000 values"},
+        {.name = "binary key with a lone surrogate",
+         .contents = binaryDocument("\x62\x00\x61\xd8\x00"s),
+         .reason = "a string holds a lone UTF-16 surrogate"},
+        {.name = "OpenStep keys that differ by bytes that are no UTF-8",
+         .contents = "{ \"a\xff\" = x; \"a\xfe\" = y; }",
+         .reason = "malformed OpenStep property list: the text is not UTF-8 (at byte 4)"},
+        {.name = "XML key with a reference to a surrogate",
+         .contents = xml("<key>a&#xDC00;</key><true/>"),
+         .reason = "the character reference \"&#xDC00;\" names no character"},
+        {.name = "larger than any settings file",
+         .contents = xml("<key>a</key><string>" + std::string(NSUserDefaults::maximumFileSize, 'x') + "</string>"),
+         .reason = "larger than 4 MB, more than the file can sensibly hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -586,4 +682,262 @@ TEST(NSUserDefaultsTest, ResettingTheStandardDefaultsRebindsTheSameObject)
 
     NSUserDefaults::resetStandardUserDefaults(home.path(), domain);
     EXPECT_TRUE(standard.boolForKey("launchAtLogin"));
+}
+
+TEST(NSUserDefaultsTest, NoKeyComesBackChangedOrMergedWithAnotherForALoneSurrogate)
+{
+    // Two shortcuts whose names differ only by half a surrogate pair, as the
+    // OpenStep form can say them; neither XML nor binary can.
+    TemporaryFolder home;
+    const std::string openStep = "{ shortcuts = { \"Safari\\UD800\" = \"^~s\"; \"Safari\\UDC00\" = \"^~t\"; "
+                                 "Safari = \"^~u\"; }; miniMode = 1; }";
+    home.write(plistFile(), openStep);
+    ScopedLogCapture capture;
+    auto defaults = NSUserDefaults::create(home.path(), domain);
+    const Dictionary shortcuts{{String(u"Safari\xD800"), "^~s"}, {String(u"Safari\xDC00"), "^~t"}, {"Safari", "^~u"}};
+    EXPECT_EQ(defaults->objectForKey("shortcuts"), Id(shortcuts));
+
+    const std::string why = "a string holds a lone UTF-16 surrogate (U+D800), which a property list cannot carry";
+    const std::string stored = "the stored value of shortcuts can't be written back: " + why;
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {.name = "another key",
+         .write = [&] { defaults->setBool(true, "firstLaunch"); },
+         .problem = "write refused: firstLaunch = (null): " + stored},
+        {.name = "another key's removal",
+         .write = [&] { defaults->removeObjectForKey("miniMode"); },
+         .problem = "write refused: miniMode = (null): " + stored},
+        {.name = "the dictionary itself, with one more",
+         .write =
+             [&] {
+                 Dictionary more = shortcuts;
+                 more.setObject("^~n", "Notes");
+                 defaults->setObject(Id(more), "shortcuts");
+             },
+         .problem = "write refused: shortcuts = (null): " + why},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t before = defaults->storageProblems().size();
+        c.write();
+        auto lines = problemLines(*defaults);
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back(), c.problem);
+        // Nothing changed, on disk or here.
+        EXPECT_EQ(TemporaryFolder::read(plistPath(home)), openStep);
+        EXPECT_EQ(defaults->objectForKey("shortcuts"), Id(shortcuts));
+        EXPECT_EQ(defaults->objectForKey("miniMode"), Id("1"));
+        EXPECT_TRUE(defaults->objectForKey("firstLaunch").isNil());
+    }
+    EXPECT_THAT(capture.sink().texts(), ElementsAre("Cannot store 1 for key firstLaunch: " + stored,
+                                                    "Cannot remove the key miniMode: " + stored,
+                                                    testing::EndsWith(" for key shortcuts: " + why)));
+
+    // The user's way out: the dictionary removed, the file is written again
+    // (as XML) and takes any other write.
+    defaults->removeObjectForKey("shortcuts");
+    defaults->setBool(true, "firstLaunch");
+    auto reread = NSUserDefaults::create(home.path(), domain);
+    EXPECT_EQ(reread->persistentDomain(), (Dictionary{{"miniMode", "1"}, {"firstLaunch", Id::boolean(true)}}));
+    EXPECT_EQ(defaults->failedWriteCount(), 3u);
+}
+
+TEST(NSUserDefaultsTest, ARewriteKeepsTheFilesModeAndTheLinkToIt)
+{
+    struct Case {
+        const char* name;
+        // Makes what stands at the settings path; answers where the settings
+        // really are.
+        std::function<std::string(const TemporaryFolder& home, const std::string& path)> make;
+        mode_t mode;
+    };
+    const auto writeFile = [](const std::string& file, const std::string& contents, mode_t mode) {
+        std::ofstream(file, std::ios::binary) << contents;
+        ::chmod(file.c_str(), mode);
+    };
+    const std::string settings = "{ miniMode = 1; }";
+    const auto fileOfMode = [&](mode_t mode) {
+        return [&, mode](const TemporaryFolder& home, const std::string& path) {
+            home.write(plistFile(), settings);
+            ::chmod(path.c_str(), mode);
+            return path;
+        };
+    };
+    const Case cases[] = {
+        {.name = "a new file is the user's alone",
+         .make = [](const TemporaryFolder&, const std::string& path) { return path; },
+         .mode = 0600},
+        {.name = "a file of mode 0600", .make = fileOfMode(0600), .mode = 0600},
+        {.name = "a file of mode 0644", .make = fileOfMode(0644), .mode = 0644},
+        {.name = "a link to a file elsewhere",
+         .make =
+             [&](const TemporaryFolder& home, const std::string& path) {
+                 std::string target = home.write("dotfiles/settings.plist", "");
+                 writeFile(target, settings, 0640);
+                 home.write(plistFile(), "");
+                 ::unlink(path.c_str());
+                 ::symlink("../../dotfiles/settings.plist", path.c_str());
+                 return target;
+             },
+         .mode = 0640},
+        {.name = "a link to nothing yet",
+         .make =
+             [&](const TemporaryFolder& home, const std::string& path) {
+                 ::unlink(home.write("dotfiles/placeholder", "").c_str());
+                 home.write(plistFile(), "");
+                 ::unlink(path.c_str());
+                 std::string made = home / "dotfiles/settings.plist";
+                 ::symlink(made.c_str(), path.c_str());
+                 return made;
+             },
+         .mode = 0600},
+        {.name = "a link to an unreadable file, which is kept aside beside it",
+         .make =
+             [&](const TemporaryFolder& home, const std::string& path) {
+                 std::string target = home.write("dotfiles/settings.plist", "");
+                 writeFile(target, "{ half", 0640);
+                 home.write(plistFile(), "");
+                 ::unlink(path.c_str());
+                 ::symlink(target.c_str(), path.c_str());
+                 return target;
+             },
+         .mode = 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder home;
+        const std::string path = plistPath(home);
+        const std::string real = c.make(home, path);
+        struct stat before { };
+        bool link = ::lstat(path.c_str(), &before) == 0 && S_ISLNK(before.st_mode);
+
+        auto defaults = NSUserDefaults::create(home.path(), domain);
+        defaults->setBool(true, "firstLaunch");
+
+        struct stat after { };
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(S_ISLNK(after.st_mode), link);
+        ASSERT_EQ(::stat(real.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_TRUE(NSUserDefaults::create(home.path(), domain)->boolForKey("firstLaunch"));
+        auto read = PropertyList::readFile(real);
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_EQ(read->value.dictionary()->objectForKey("firstLaunch"), Id::boolean(true));
+        // No temporaries beside the link or the file.
+        for (const std::string& folder : {preferencesFolder(home), real.substr(0, real.rfind('/'))})
+            for (const std::string& name : TemporaryFolder::list(folder))
+                EXPECT_FALSE(name.starts_with(".")) << folder << "/" << name;
+        for (const auto& problem : defaults->storageProblems()) {
+            EXPECT_EQ(problem.kind, Problem::Kind::MovedAside);
+            EXPECT_THAT(problem.movedTo, StartsWith(real + ".corrupt-"));
+            EXPECT_EQ(TemporaryFolder::read(problem.movedTo), "{ half");
+        }
+    }
+}
+
+TEST(NSUserDefaultsTest, WhatIsNoRegularFileIsNeitherReadNorMovedNorWrittenOver)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const TemporaryFolder& home, const std::string& path)> make;
+        mode_t kind;  // of what the path leads to
+        const char* reason;
+    };
+    const Case cases[] = {
+        // No one writes to it: opening it to read would wait for ever.
+        {.name = "a FIFO",
+         .make = [](const TemporaryFolder&, const std::string& path) { ::mkfifo(path.c_str(), 0600); },
+         .kind = S_IFIFO,
+         .reason = "a FIFO, not a regular file"},
+        {.name = "a link to a FIFO",
+         .make =
+             [](const TemporaryFolder& home, const std::string& path) {
+                 ::mkfifo((home / "fifo").c_str(), 0600);
+                 ::symlink((home / "fifo").c_str(), path.c_str());
+             },
+         .kind = S_IFIFO,
+         .reason = "a FIFO, not a regular file"},
+        {.name = "a socket",
+         .make = [&](const TemporaryFolder&, const std::string& path) { makeSocketFile(path); },
+         .kind = S_IFSOCK,
+         .reason = "a socket, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder home;
+        home.write("Library/Preferences/.keep", "");
+        ::unlink((preferencesFolder(home) + "/.keep").c_str());
+        std::string path = plistPath(home);
+        c.make(home, path);
+        const std::vector<std::string> names = TemporaryFolder::list(preferencesFolder(home));
+
+        ScopedLogCapture capture;
+        auto defaults = NSUserDefaults::create(home.path(), domain);
+        defaults->setBool(true, "firstLaunch");
+        EXPECT_TRUE(defaults->boolForKey("firstLaunch"));
+
+        EXPECT_EQ(capture.sink().texts().front(),
+                  "Could not open the user defaults file " + path + ": " + c.reason + "; it will not be written over");
+        EXPECT_THAT(problemLines(*defaults),
+                    ElementsAre(std::string("unreadable: ") + c.reason, std::string("unreadable: ") + c.reason,
+                                "write failed: firstLaunch = true: the file could not be read, so it is not "
+                                "written over"));
+        struct stat info { };
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
+        EXPECT_EQ(TemporaryFolder::list(preferencesFolder(home)), names);
+    }
+}
+
+TEST(NSUserDefaultsTest, AnEndlessDeviceIsNeverRead)
+{
+    TemporaryFolder home;
+    // The zero device's numbers, made here rather than named in /dev: read,
+    // it would never end.
+    const std::string device = home / "zero";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    home.write(plistFile(), "");
+    ::unlink(plistPath(home).c_str());
+    ::symlink(device.c_str(), plistPath(home).c_str());
+
+    auto defaults = NSUserDefaults::create(home.path(), domain);
+    EXPECT_THAT(problemLines(*defaults), ElementsAre("unreadable: a character device, not a regular file"));
+    defaults->setBool(true, "firstLaunch");
+    struct stat info { };
+    ASSERT_EQ(::lstat(plistPath(home).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(device.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST(NSUserDefaultsTest, BindingClearsAwayTheTemporariesOfInterruptedWritesAndOnlyThose)
+{
+    pid_t writer = endedProcessId();
+    ASSERT_GT(writer, 0);
+    const std::string file = domain.utf8() + ".plist";
+    const std::string ended = "." + file + "." + std::to_string(writer) + ".Ab3dE6";
+    const std::string running = "." + file + "." + std::to_string(::getpid()) + ".Ab3dE6";
+    // Earlier writers named them without a pid; they held the folder's lock
+    // while they wrote, as every writer does.
+    const std::string unnamed = "." + file + ".Qr5tU7";
+    const std::string unnamedHeld = "." + file + ".Qr5tU8";
+
+    TemporaryFolder home;
+    home.write(plistFile(), "{ miniMode = 1; }");
+    for (const std::string& name : {ended, running, unnamed, unnamedHeld})
+        home.write("Library/Preferences/" + name, "<?xml version=\"1.0\"?><pl");
+    int held = ::open((preferencesFolder(home) + "/" + unnamedHeld).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    auto defaults = NSUserDefaults::create(home.path(), domain);
+    EXPECT_TRUE(defaults->boolForKey("miniMode"));
+    std::vector<std::string> expected{running, unnamedHeld, file};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(TemporaryFolder::list(preferencesFolder(home)), expected);
+    ::close(held);
 }

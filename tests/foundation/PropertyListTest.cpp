@@ -10,6 +10,8 @@
 #include "TypedForm.h"
 #include "foundation/NSObject.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -113,6 +115,15 @@ TEST(PropertyListTest, ValuesWithoutAPropertyListFormAreRefused)
         {.name = "too deep", .value = nested(PropertyList::maximumDepth + 2), .message = "nested too deeply"},
         {.name = "U+0000 in a string", .value = Array{String(std::u16string(u"a\0b", 3))}, .message = "U+0000"},
         {.name = "U+0000 in a key", .value = Dictionary{{String(std::u16string(u"k\0", 2)), "x"}}, .message = "U+0000"},
+        {.name = "lone high surrogate",
+         .value = String(std::u16string(u"a\xD800")),
+         .message = "a string holds a lone UTF-16 surrogate (U+D800), which a property list cannot carry"},
+        {.name = "lone low surrogate in a key",
+         .value = Dictionary{{String(std::u16string(u"\xDC00k")), "x"}},
+         .message = "lone UTF-16 surrogate (U+DC00)"},
+        {.name = "a pair the wrong way round",
+         .value = Array{String(std::u16string(u"\xDE00\xD83D"))},
+         .message = "lone UTF-16 surrogate (U+DE00)"},
         {.name = "date that is no number", .value = Date(std::nan("")), .message = "no finite number"},
         {.name = "endless date", .value = Array{Date(-infinity)}, .message = "no finite number"},
         {.name = "XML date before 0000",
@@ -288,6 +299,35 @@ TEST(PropertyListTest, InputThatWouldReadAsAnotherValueIsUnreadable)
         {.name = "binary UTF-16 string with NUL",
          .document = binaryDocument("\x62\x00\x61"s + std::string(2, '\0')),
          .error = "a string holds U+0000"},
+        // Two keys that differ by what would be dropped or replaced must not
+        // read as one.
+        {.name = "binary UTF-16 string with a lone surrogate",
+         .document = binaryDocument("\x62\x00\x61\xd8\x00"s),
+         .error = "a string holds a lone UTF-16 surrogate"},
+        {.name = "binary UTF-16 pair the wrong way round",
+         .document = binaryDocument("\x62\xde\x00\xd8\x3d"s),
+         .error = "a string holds a lone UTF-16 surrogate"},
+        {.name = "binary 8-bit string that is no UTF-8",
+         .document = binaryDocument("\x52\x61\xff"s),
+         .error = "a string is not UTF-8"},
+        {.name = "XML reference to a surrogate",
+         .document = xmlDocument("<dict><key>a&#xD800;</key><string>x</string></dict>"),
+         .error = "the character reference \"&#xD800;\" names no character"},
+        {.name = "XML decimal reference to U+0000",
+         .document = xmlDocument("<string>a&#0;b</string>"),
+         .error = "malformed XML property list"},
+        {.name = "XML reference beyond U+10FFFF",
+         .document = xmlDocument("<string>&#x110000;</string>"),
+         .error = "malformed XML property list"},
+        {.name = "XML with an encoded surrogate",
+         .document = xmlDocument("<dict><key>a\xed\xa0\x80</key><string>x</string></dict>"),
+         .error = "the text is not UTF-8"},
+        {.name = "XML with a byte that is no UTF-8",
+         .document = xmlDocument("<string>\xff</string>"),
+         .error = "the text is not UTF-8"},
+        {.name = "XML with an overlong form",
+         .document = xmlDocument("<string>\xc0\xaf</string>"),
+         .error = "the text is not UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,12 +370,92 @@ TEST(PropertyListTest, WhatOtherWritersMayWriteStillReads)
         {.name = "binary year 1 and a half second",
          .document = binaryDocument(binaryDate(yearOne + 0.5)),
          .value = Date(yearOne + 0.5)},
+        {.name = "XML reference to a character beyond the BMP",
+         .document = xmlDocument("<string>&#x1F600;&#233;</string>"),
+         .value = String(u"\U0001F600\u00e9")},
+        {.name = "binary UTF-16 pair",
+         .document = binaryDocument("\x62\xd8\x3d\xde\x00"s),
+         .value = String(u"\U0001F600")},
+        {.name = "binary 8-bit string holding UTF-8",
+         .document = binaryDocument("\x52\xc3\xa9"s),
+         .value = String(u"\u00e9")},
+        {.name = "OpenStep escapes of a pair",
+         .document = "(\"\\UD83D\\UDE00\")",
+         .value = Array{String(u"\U0001F600")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto read = PropertyList::parse(c.document.data(), c.document.size());
         ASSERT_TRUE(read.ok()) << read.error();
         EXPECT_EQ(typedForm(read->value), typedForm(c.value));
+    }
+}
+
+TEST(PropertyListTest, NestingAndSharingAreMeasuredBeforeTheLibraryBuildsAnything)
+{
+    using namespace std::string_literals;
+    auto xmlArrays = [](std::size_t depth, const std::string& between = "") {
+        std::string body;
+        for (std::size_t i = 0; i < depth; ++i)
+            body += "<array>" + between;
+        for (std::size_t i = 0; i < depth; ++i)
+            body += "</array>";
+        return xmlDocument(body);
+    };
+    // The deepest the reader takes: arrays at every level up to the limit,
+    // the innermost one empty.
+    const std::size_t deepest = PropertyList::maximumDepth + 1;
+    struct Case {
+        const char* name;
+        std::string document;
+        const char* error;  // nullptr: it reads
+    };
+    const Case cases[] = {
+        {.name = "XML as deep as it may be", .document = xmlArrays(deepest), .error = nullptr},
+        {.name = "XML one level deeper", .document = xmlArrays(deepest + 1), .error = "nested too deeply"},
+        {.name = "XML 200,000 deep", .document = xmlArrays(200000), .error = "nested too deeply"},
+        // Arrays around a string, which is one level deeper than they.
+        {.name = "binary as deep as it may be", .document = binaryNestedArrays(deepest - 1, 1), .error = nullptr},
+        {.name = "binary one level deeper", .document = binaryNestedArrays(deepest, 1), .error = "nested too deeply"},
+        {.name = "binary two levels deeper",
+         .document = binaryNestedArrays(deepest + 1, 1),
+         .error = "nested too deeply"},
+        {.name = "binary 100,000 deep", .document = binaryNestedArrays(100000, 1), .error = "nested too deeply"},
+        {.name = "binary arrays that share what they hold, 23 levels",
+         .document = binaryNestedArrays(23, 2),
+         .error = "holds more than 500000 values"},
+        {.name = "binary array that holds itself",
+         .document = binaryDocument("\xa1\x00"s),
+         .error = "an array or dictionary contains itself"},
+        // What only looks like a close doesn't make a document shallower.
+        {.name = "closes in comments",
+         .document = xmlArrays(deepest + 1, "<!-- </array> -->"),
+         .error = "nested too deeply"},
+        {.name = "closes in character data",
+         .document = xmlArrays(deepest + 1, "<string><![CDATA[</array>]]></string>"),
+         .error = "nested too deeply"},
+        {.name = "closes in attribute values",
+         .document = xmlArrays(deepest + 1, "<dict a=\"</array>\" b='</array>'></dict>"),
+         .error = "nested too deeply"},
+        {.name = "closes in processing instructions",
+         .document = xmlArrays(deepest + 1, "<?pi </array> ?>"),
+         .error = "nested too deeply"},
+        // Nor does what only looks like an open make it deeper.
+        {.name = "opens in comments", .document = xmlArrays(3, "<!-- <array> -->"), .error = nullptr},
+        {.name = "opens in attribute values",
+         .document = xmlArrays(3, "<dict a=\"<array>\"></dict>"),
+         .error = nullptr},
+        {.name = "empty arrays", .document = xmlArrays(3, "<array/><dict />"), .error = nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = PropertyList::parse(c.document.data(), c.document.size());
+        if (!c.error) {
+            EXPECT_TRUE(read.ok()) << read.error();
+            continue;
+        }
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), c.error);
     }
 }
 
@@ -359,4 +479,12 @@ TEST(PropertyListTest, ReadFileTellsAMissingFileApart)
     read = PropertyList::readFile(file, &missing);
     EXPECT_TRUE(read.ok());
     EXPECT_FALSE(missing);
+
+    // A FIFO (that no one writes to) is not opened, so nothing waits.
+    std::string fifo = folder / "fifo.plist";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    read = PropertyList::readFile(fifo, &missing);
+    EXPECT_FALSE(read.ok());
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(read.error(), "cannot open: a FIFO, not a regular file");
 }

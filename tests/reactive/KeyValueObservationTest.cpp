@@ -18,7 +18,7 @@ protected:
     std::shared_ptr<NSUserDefaults> defaults_;
 };
 
-TEST_F(KeyValueObservationTest, ABooleanDefaultStartsWithItsCurrentValueAndFollowsChanges)
+TEST_F(KeyValueObservationTest, ABooleanDefaultStartsWithItsCurrentValueAndFollowsChangesReadAsSettingsRead)
 {
     std::vector<std::optional<bool>> seen;
     reactive::DisposeBag bag;
@@ -27,10 +27,14 @@ TEST_F(KeyValueObservationTest, ABooleanDefaultStartsWithItsCurrentValueAndFollo
         .disposed(bag);
 
     defaults_->setBool(true, "rememberShortcuts");
-    defaults_->setObject(Id("yes"), "rememberShortcuts");  // not a Boolean: empty
+    defaults_->setObject(Id("maybe"), "rememberShortcuts");  // no Boolean: empty
     defaults_->setBool(false, "rememberShortcuts");
+    defaults_->setObject(Id("yes"), "rememberShortcuts");
+    defaults_->setObject(Id::number(0), "rememberShortcuts");
+    defaults_->setObject(Id::number(1), "rememberShortcuts");
     defaults_->removeObjectForKey("rememberShortcuts");
-    EXPECT_EQ(seen, (std::vector<std::optional<bool>>{std::nullopt, true, std::nullopt, false, std::nullopt}));
+    EXPECT_EQ(seen, (std::vector<std::optional<bool>>{std::nullopt, true, std::nullopt, false, true, false, true,
+                                                      std::nullopt}));
 }
 
 TEST_F(KeyValueObservationTest, DisposingStopsTheObservation)

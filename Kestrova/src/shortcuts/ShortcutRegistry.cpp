@@ -4,6 +4,7 @@
 #include "appkit/NSRunningApplication.h"
 #include "foundation/NSKeyValueBinding.h"
 #include "foundation/NSObjectController.h"
+#include "foundation/NSUserDefaults.h"
 #include "foundation/NSUserDefaultsController.h"
 #include "reactive/CombineLatest.h"
 #include "reactive/KeyValueObservation.h"
@@ -111,13 +112,23 @@ void ShortcutRegistry::loadShortcuts()
 void ShortcutRegistry::saveShortcutsOnChange()
 {
     NSUserDefaults& defaults = NSUserDefaultsController::sharedUserDefaultsController().defaults();
-    auto remember = reactive::observeBoolean(defaults.shared_from_this(), raw(PreferencesKey::rememberShortcuts))
-                        .map([](const std::optional<bool>& value) { return value.value_or(false); });
+    // Read as every reader of settings reads a Boolean (1 and "YES" are
+    // true), absent counting as off. A value that reads as no Boolean at
+    // all says nothing about remembering: the stored shortcuts are then
+    // neither written nor removed.
+    auto remember = reactive::observeValue(defaults.shared_from_this(), raw(PreferencesKey::rememberShortcuts))
+                        .map([](const Id& value) -> std::optional<bool> {
+                            if (value.isNil())
+                                return false;
+                            return NSUserDefaults::booleanValue(value);
+                        });
     std::weak_ptr<NSObject> weakSelf = weak_from_this();
-    reactive::combineLatest(shortcutsChanged_, remember, [](reactive::Unit, bool value) { return value; })
-        .bind([weakSelf](const bool& value) {
-            if (auto self = weakSelf.lock())
-                static_cast<ShortcutRegistry&>(*self).saveShortcuts(value);
+    reactive::combineLatest(shortcutsChanged_, remember,
+                            [](reactive::Unit, std::optional<bool> value) { return value; })
+        .bind([weakSelf](const std::optional<bool>& value) {
+            auto self = weakSelf.lock();
+            if (self && value)
+                static_cast<ShortcutRegistry&>(*self).saveShortcuts(*value);
         })
         .disposed(disposeBag_);
 }

@@ -212,6 +212,11 @@ ParseResult<DesktopSession::Options> DesktopSession::parseArguments(int argc, ch
 std::optional<int> DesktopSession::prepare(int argc, char** argv)
 {
     const std::string program = programName();
+    // Under a file-size limit a write fails (and is told) instead of ending
+    // the run: the settings, a snapshot, the transcript sent to a file.
+    struct sigaction fileSize { };
+    if (::sigaction(SIGXFSZ, nullptr, &fileSize) == 0 && fileSize.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
             std::cout << usage(program);

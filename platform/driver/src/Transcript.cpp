@@ -143,11 +143,23 @@ std::string Transcript::describe(const Id& value)
         return number(value.doubleValue());
     if (const String* text = value.string()) {
         std::string quoted;
-        for (char c : text->utf8()) {
-            if (c == '"' || c == '\\')
-                quoted += '\\';
-            quoted += c;
+        auto quote = [&quoted](const String& run) {
+            for (char c : run.utf8()) {
+                if (c == '"' || c == '\\')
+                    quoted += '\\';
+                quoted += c;
+            }
+        };
+        // Half a surrogate pair has no UTF-8 form: shown as its escape, so
+        // that two texts that differ by one never look alike.
+        std::size_t from = 0;
+        for (std::size_t at; (at = text->loneSurrogateIndex(from)) != String::npos; from = at + 1) {
+            quote(text->substring(from, at - from));
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(text->characterAtIndex(at)));
+            quoted += escape;
         }
+        quote(text->substring(from));
         return "\"" + printable(quoted) + "\"";
     }
     if (const Dictionary* dictionary = value.dictionary()) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <unordered_map>
 
 namespace {
 
@@ -184,6 +185,24 @@ std::size_t Array::hash() const
 
 // Dictionary
 
+struct Dictionary::Storage {
+    // Below this many entries a search through them is as quick as a lookup.
+    static constexpr std::size_t indexedFrom = 16;
+
+    std::vector<Entry> entries;
+    std::unordered_map<Id, std::size_t> index;
+
+    void reindex()
+    {
+        index.clear();
+        if (entries.size() < indexedFrom)
+            return;
+        index.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            index.emplace(entries[i].first, i);
+    }
+};
+
 Dictionary::Dictionary(std::initializer_list<Entry> entries)
 {
     for (const auto& [key, value] : entries)
@@ -192,17 +211,23 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries)
 
 std::size_t Dictionary::count() const
 {
-    return entries_ ? entries_->size() : 0;
+    return storage_ ? storage_->entries.size() : 0;
 }
 
 const std::vector<Dictionary::Entry>& Dictionary::entries() const
 {
-    return entries_ ? *entries_ : emptyEntries();
+    return storage_ ? storage_->entries : emptyEntries();
 }
 
 const Dictionary::Entry* Dictionary::find(const Id& key) const
 {
-    for (const auto& entry : entries()) {
+    if (!storage_)
+        return nullptr;
+    if (!storage_->index.empty()) {
+        auto at = storage_->index.find(key);
+        return at == storage_->index.end() ? nullptr : &storage_->entries[at->second];
+    }
+    for (const auto& entry : storage_->entries) {
         if (entry.first == key)
             return &entry;
     }
@@ -234,13 +259,13 @@ Array Dictionary::allKeys() const
     return Array(std::move(keys));
 }
 
-std::vector<Dictionary::Entry>& Dictionary::mutableEntries()
+Dictionary::Storage& Dictionary::mutableStorage()
 {
-    if (!entries_)
-        entries_ = std::make_shared<std::vector<Entry>>();
-    else if (entries_.use_count() > 1)
-        entries_ = std::make_shared<std::vector<Entry>>(*entries_);
-    return *entries_;
+    if (!storage_)
+        storage_ = std::make_shared<Storage>();
+    else if (storage_.use_count() > 1)
+        storage_ = std::make_shared<Storage>(*storage_);
+    return *storage_;
 }
 
 void Dictionary::setObject(Id value, const Id& key)
@@ -249,26 +274,31 @@ void Dictionary::setObject(Id value, const Id& key)
         removeObject(key);
         return;
     }
-    auto& entries = mutableEntries();
-    for (auto& entry : entries) {
-        if (entry.first == key) {
-            entry.second = std::move(value);
-            return;
-        }
+    if (const Entry* entry = find(key)) {
+        std::size_t at = static_cast<std::size_t>(entry - entries().data());
+        mutableStorage().entries[at].second = std::move(value);
+        return;
     }
-    entries.emplace_back(key, std::move(value));
+    Storage& storage = mutableStorage();
+    storage.entries.emplace_back(key, std::move(value));
+    if (storage.entries.size() == Storage::indexedFrom)
+        storage.reindex();
+    else if (!storage.index.empty())
+        storage.index.emplace(key, storage.entries.size() - 1);
 }
 
 void Dictionary::removeObject(const Id& key)
 {
     if (!find(key))
         return;
-    std::erase_if(mutableEntries(), [&key](const Entry& entry) { return entry.first == key; });
+    Storage& storage = mutableStorage();
+    std::erase_if(storage.entries, [&key](const Entry& entry) { return entry.first == key; });
+    storage.reindex();
 }
 
 bool operator==(const Dictionary& a, const Dictionary& b)
 {
-    if (a.entries_ == b.entries_)
+    if (a.storage_ == b.storage_)
         return true;
     if (a.count() != b.count())
         return false;

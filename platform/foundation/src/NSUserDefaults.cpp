@@ -1,11 +1,16 @@
 #include "foundation/NSUserDefaults.h"
 
+#include "FileContents.h"
+#include "PropertyListCheck.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSPathUtilities.h"
 #include "foundation/PropertyList.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -64,40 +69,11 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    bool held() const { return fd_ >= 0; }
+
 private:
     int fd_ = -1;
 };
-
-enum class ReadOutcome { Read, Missing, OpenFailed };
-
-ReadOutcome readWholeFile(const std::string& path, std::vector<char>& bytes, std::string& error)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // A file in the way of a folder: nothing can be at the path.
-        if (errno == ENOENT || errno == ENOTDIR)
-            return ReadOutcome::Missing;
-        error = std::strerror(errno);
-        return ReadOutcome::OpenFailed;
-    }
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            ::close(fd);
-            return ReadOutcome::OpenFailed;
-        }
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return ReadOutcome::Read;
-}
 
 // "<path>.corrupt-<UTC timestamp>", with a counter when that name is taken.
 std::string asideName(const std::string& path)
@@ -130,6 +106,20 @@ std::string printable(const Id& value)
     return out;
 }
 
+// A key as a message names it: a lone surrogate, which UTF-8 can't show, as
+// its escape, so that keys that differ only by one stay apart.
+std::string keyText(const String& key)
+{
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = key.loneSurrogateIndex(from)) != String::npos; from = at + 1) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(key.characterAtIndex(at)));
+        out += key.substring(from, at - from).utf8() + escape;
+    }
+    return out + key.substring(from).utf8();
+}
+
 bool sameValue(const Id& a, const Id& b)
 {
     return a.kind() == b.kind() && a == b;
@@ -153,7 +143,24 @@ NSUserDefaults::NSUserDefaults(std::string path, String domain)
     : path_(std::move(path))
     , domain_(std::move(domain))
 {
-    std::lock_guard lock(mutex_);
+    {
+        std::lock_guard lock(mutex_);
+        bindLocked();
+    }
+    flushLog();
+}
+
+void NSUserDefaults::bindLocked()
+{
+    // No other instance, here or in another process, is in the middle of a
+    // write while the file is read (and maybe moved aside) and the
+    // temporaries of interrupted writes are cleared away.
+    FolderLock folderLock(parentFolder(path_));
+    AtomicFile::removeAbandonedTemporaries(path_, folderLock.held());
+    std::string ignored;
+    auto target = AtomicFile::finalTarget(path_, ignored);
+    if (target && *target != path_)
+        AtomicFile::removeAbandonedTemporaries(*target);
     // Only a file that reads fine fills the (empty) values.
     readDiskLocked(values_);
 }
@@ -191,25 +198,30 @@ NSUserDefaults& NSUserDefaults::standardUserDefaults()
 void NSUserDefaults::resetStandardUserDefaults(const String& home, const String& bundleIdentifier)
 {
     setHomeDirectory(home);
-    std::lock_guard lock(standardMutex());
-    String domain = bundleIdentifier.empty() ? standardDomainName() : bundleIdentifier;
-    auto& storage = standardStorage();
-    if (!storage) {
-        storage = std::make_shared<NSUserDefaults>(pathForDomain(NSHomeDirectory(), domain), domain);
-        return;
+    std::shared_ptr<NSUserDefaults> rebound;
+    {
+        std::lock_guard lock(standardMutex());
+        String domain = bundleIdentifier.empty() ? standardDomainName() : bundleIdentifier;
+        auto& storage = standardStorage();
+        if (!storage) {
+            storage = std::make_shared<NSUserDefaults>(pathForDomain(NSHomeDirectory(), domain), domain);
+            return;
+        }
+        rebound = storage;
+        NSUserDefaults& defaults = *storage;
+        std::lock_guard instanceLock(defaults.mutex_);
+        defaults.path_ = pathForDomain(NSHomeDirectory(), domain);
+        defaults.domain_ = domain;
+        defaults.values_ = Dictionary();
+        defaults.registered_ = Dictionary();
+        defaults.lastWriteFailed_ = false;
+        defaults.fileFormat_ = PropertyList::Format::XML;
+        defaults.writesBlocked_ = false;
+        defaults.problems_.clear();
+        defaults.failedWrites_ = 0;
+        defaults.bindLocked();
     }
-    NSUserDefaults& defaults = *storage;
-    std::lock_guard instanceLock(defaults.mutex_);
-    defaults.path_ = pathForDomain(NSHomeDirectory(), domain);
-    defaults.domain_ = domain;
-    defaults.values_ = Dictionary();
-    defaults.registered_ = Dictionary();
-    defaults.lastWriteFailed_ = false;
-    defaults.fileFormat_ = PropertyList::Format::XML;
-    defaults.writesBlocked_ = false;
-    defaults.problems_.clear();
-    defaults.failedWrites_ = 0;
-    defaults.readDiskLocked(defaults.values_);
+    rebound->flushLog();
 }
 
 void NSUserDefaults::resetStandardUserDefaults()
@@ -243,22 +255,30 @@ std::string NSUserDefaults::path() const
 NSUserDefaults::DiskState NSUserDefaults::readDiskLocked(Dictionary& values)
 {
     std::vector<char> bytes;
-    std::string error;
-    switch (readWholeFile(path_, bytes, error)) {
-    case ReadOutcome::Missing:
+    std::string reason;
+    switch (FileContents::read(path_, maximumFileSize, bytes, reason)) {
+    case FileContents::Status::Missing:
         values = Dictionary();
         return DiskState::Missing;
-    case ReadOutcome::OpenFailed:
-        Log::write(LogLevel::Error, {{"path", String(path_)}},
-                   "Could not open the user defaults file %s: %s; it will not be written over", path_.c_str(),
-                   error.c_str());
+    case FileContents::Status::NotRegular:
+    case FileContents::Status::Failed:
+        logLater(LogLevel::Error,
+                 "Could not open the user defaults file " + path_ + ": " + reason + "; it will not be written over");
         writesBlocked_ = true;
-        recordLocked(StorageProblem::Kind::Unreadable, error);
+        recordLocked(StorageProblem::Kind::Unreadable, reason);
         return DiskState::Unreadable;
-    case ReadOutcome::Read:
+    case FileContents::Status::TooLarge:
+        return moveAsideLocked(reason);
+    case FileContents::Status::Read:
         break;
     }
     auto read = PropertyList::parse(bytes.data(), bytes.size());
+    // Text the OpenStep reader takes as U+FFFD could make two keys one when
+    // the file is written back.
+    if (read && read->format == PropertyList::Format::OpenStep) {
+        if (auto misread = PropertyList::detail::misreadInOpenStep(std::string_view(bytes.data(), bytes.size())))
+            return moveAsideLocked("malformed OpenStep property list: " + *misread);
+    }
     if (read && read->value.isDictionary()) {
         values = *read->value.dictionary();
         fileFormat_ =
@@ -266,20 +286,33 @@ NSUserDefaults::DiskState NSUserDefaults::readDiskLocked(Dictionary& values)
         writesBlocked_ = false;
         return DiskState::Read;
     }
-    std::string reason = read ? "the top level is not a dictionary" : read.error();
-    std::string aside = asideName(path_);
-    if (::rename(path_.c_str(), aside.c_str()) != 0) {
-        std::string renameError = std::strerror(errno);
-        Log::write(LogLevel::Error, {{"path", String(path_)}},
-                   "Could not read the user defaults file %s (%s) nor move it aside (%s); it will not be written over",
-                   path_.c_str(), reason.c_str(), renameError.c_str());
+    return moveAsideLocked(read ? "the top level is not a dictionary" : read.error());
+}
+
+NSUserDefaults::DiskState NSUserDefaults::moveAsideLocked(const std::string& reason)
+{
+    // A link stays a link: what it leads to is kept aside in its own folder,
+    // and the next write makes a new file there. Nothing but a regular file
+    // is ever moved.
+    std::string renameError;
+    auto target = AtomicFile::finalTarget(path_, renameError);
+    std::string aside;
+    struct stat info { };
+    if (target && (::lstat(target->c_str(), &info) != 0 || !S_ISREG(info.st_mode)))
+        renameError = "it is no longer a regular file";
+    else if (target && ::rename(target->c_str(), (aside = asideName(*target)).c_str()) != 0)
+        renameError = std::strerror(errno);
+    else if (target)
+        renameError.clear();
+    if (!renameError.empty()) {
+        logLater(LogLevel::Error, "Could not read the user defaults file " + path_ + " (" + reason +
+                                      ") nor move it aside (" + renameError + "); it will not be written over");
         writesBlocked_ = true;
         recordLocked(StorageProblem::Kind::Unreadable, reason + ", nor moved aside: " + renameError);
         return DiskState::Unreadable;
     }
-    Log::write(LogLevel::Error, {{"path", String(path_)}, {"movedTo", String(aside)}},
-               "Could not read the user defaults file %s (%s); kept it as %s", path_.c_str(), reason.c_str(),
-               aside.c_str());
+    logLater(LogLevel::Error,
+             "Could not read the user defaults file " + path_ + " (" + reason + "); kept it as " + aside, aside);
     writesBlocked_ = false;
     recordLocked(StorageProblem::Kind::MovedAside, reason).movedTo = aside;
     return DiskState::Corrupt;
@@ -287,87 +320,89 @@ NSUserDefaults::DiskState NSUserDefaults::readDiskLocked(Dictionary& values)
 
 std::optional<std::string> NSUserDefaults::writeFileLocked(const Dictionary& values)
 {
-    auto fail = [this](std::string reason) {
-        Log::error("Could not write the user defaults file %s: %s", path_.c_str(), reason.c_str());
-        return std::optional<std::string>(std::move(reason));
-    };
     std::string error;
     auto bytes = PropertyList::serialize(values, fileFormat_, &error);
-    if (!bytes)
-        return fail(error);
-    std::string folder = parentFolder(path_);
-    std::string temporary = folder + "/." + fileName(path_) + ".XXXXXX";
-    std::vector<char> pattern(temporary.begin(), temporary.end());
-    pattern.push_back('\0');
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return fail(std::strerror(errno));
-    temporary = pattern.data();
-    ::fchmod(fd, 0644);
-    const std::uint8_t* p = bytes->data();
-    std::size_t left = bytes->size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    int savedErrno = errno;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return fail(std::strerror(savedErrno));
-    }
-    // The rename itself must reach the disk too.
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return std::nullopt;
+    // Settings are the user's own: a new file is for the user alone; one
+    // that was there keeps its mode.
+    if (bytes && AtomicFile::write(path_, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                   error, 0600))
+        return std::nullopt;
+    logLater(LogLevel::Error, "Could not write the user defaults file " + path_ + ": " + error, std::nullopt, false);
+    return error;
 }
 
-std::optional<std::string> NSUserDefaults::persistLocked(const String& key, const Id& value)
+NSUserDefaults::WriteOutcome NSUserDefaults::persistLocked(const String& key, const Id& value)
 {
     std::string folder = parentFolder(path_);
     if (!makeFolders(folder)) {
         std::string reason = "cannot make the folder " + folder;
-        Log::error("Could not write the user defaults file %s: %s", path_.c_str(), reason.c_str());
+        logLater(LogLevel::Error, "Could not write the user defaults file " + path_ + ": " + reason, std::nullopt,
+                 false);
         lastWriteFailed_ = true;
-        return reason;
+        return {WriteOutcome::Kind::Failed, reason};
     }
     FolderLock folderLock(folder);
     Dictionary onDisk;
     DiskState state = readDiskLocked(onDisk);
     if (state == DiskState::Unreadable) {
         lastWriteFailed_ = true;
-        return std::string("the file could not be read, so it is not written over");
+        return {WriteOutcome::Kind::Failed, "the file could not be read, so it is not written over"};
     }
     // Keys another instance wrote meanwhile are kept; only this key changes.
     // A missing or corrupt (now moved aside) file is rebuilt from what this
     // instance holds.
     Dictionary merged = state == DiskState::Read ? onDisk : values_;
+    if (auto why = whyNotWritableLocked(merged, key))
+        return {WriteOutcome::Kind::Refused, *why};
     merged.setObject(value, key);
     auto failure = writeFileLocked(merged);
     lastWriteFailed_ = failure.has_value();
-    return failure;
+    if (failure)
+        return {WriteOutcome::Kind::Failed, *failure};
+    return {WriteOutcome::Kind::Written, {}};
+}
+
+std::optional<std::string> NSUserDefaults::whyNotWritableLocked(const Dictionary& stored, const String& key) const
+{
+    // A value read from the file that its form can't say again (a lone
+    // surrogate from an OpenStep file) would come back changed, or two keys
+    // as one: the write is refused instead, and the file stays as it is.
+    for (const auto& [storedKey, storedValue] : stored) {
+        if (storedKey == Id(key))
+            continue;
+        auto why = PropertyList::whyNotPropertyList(Dictionary{{storedKey, storedValue}}, fileFormat_);
+        if (!why)
+            continue;
+        std::string name = storedKey.string() ? keyText(*storedKey.string()) : printable(storedKey);
+        return "the stored value of " + name + " can't be written back: " + *why;
+    }
+    return std::nullopt;
+}
+
+void NSUserDefaults::logLater(LogLevel level, std::string text, std::optional<std::string> movedTo, bool withPath)
+{
+    pendingLog_.push_back(PendingLogLine{.level = level,
+                                         .text = std::move(text),
+                                         .path = withPath ? std::optional<std::string>(path_) : std::nullopt,
+                                         .movedTo = std::move(movedTo)});
+}
+
+void NSUserDefaults::flushLog()
+{
+    std::vector<PendingLogLine> lines;
+    {
+        std::lock_guard lock(mutex_);
+        lines.swap(pendingLog_);
+    }
+    for (const PendingLogLine& line : lines) {
+        if (line.movedTo)
+            Log::write(line.level, {{"path", String(*line.path)}, {"movedTo", String(*line.movedTo)}}, "%s",
+                       line.text.c_str());
+        else if (line.path)
+            Log::write(line.level, {{"path", String(*line.path)}}, "%s", line.text.c_str());
+        else
+            Log::write(line.level, {}, "%s", line.text.c_str());
+    }
 }
 
 NSUserDefaults::StorageProblem& NSUserDefaults::recordLocked(StorageProblem::Kind kind, std::string reason)
@@ -452,21 +487,40 @@ std::optional<std::vector<String>> NSUserDefaults::stringArrayForKey(const Strin
     return strings;
 }
 
-bool NSUserDefaults::boolForKey(const String& key) const
+std::optional<bool> NSUserDefaults::booleanValue(const Id& value)
 {
-    Id value = objectForKey(key);
+    if (value.isBoolean())
+        return value.boolValue();
+    if (value.kind() == Id::Kind::Floating && std::isnan(value.doubleValue()))
+        return std::nullopt;
     if (value.isNumber())
         return value.boolValue();
-    if (const String* s = value.string()) {
-        std::string text = s->utf8();
-        if (text.empty())
-            return false;
-        char first = text[0];
-        if (first == 'Y' || first == 'y' || first == 'T' || first == 't')
+    const String* string = value.string();
+    if (!string)
+        return std::nullopt;
+    for (const char* word : {"YES", "true"})
+        if (string->caseInsensitiveEquals(word))
             return true;
-        return std::strtoll(text.c_str(), nullptr, 10) != 0;
+    for (const char* word : {"NO", "false"})
+        if (string->caseInsensitiveEquals(word))
+            return false;
+    // A whole number in text, of any size: what matters is whether it is 0.
+    const std::u16string& units = string->utf16();
+    std::size_t digits = !units.empty() && (units[0] == u'-' || units[0] == u'+') ? 1 : 0;
+    if (digits == units.size())
+        return std::nullopt;
+    bool zero = true;
+    for (std::size_t i = digits; i < units.size(); ++i) {
+        if (units[i] < u'0' || units[i] > u'9')
+            return std::nullopt;
+        zero = zero && units[i] == u'0';
     }
-    return false;
+    return !zero;
+}
+
+bool NSUserDefaults::boolForKey(const String& key) const
+{
+    return booleanValue(objectForKey(key)).value_or(false);
 }
 
 std::int64_t NSUserDefaults::integerForKey(const String& key) const
@@ -495,37 +549,72 @@ void NSUserDefaults::setObject(const Id& value, const String& key)
         Log::error("Attempt to set a user default with an empty key");
         return;
     }
+    bool changes = false;
     {
-        // A value the file's form can't hold is refused; an unchanged one is
-        // no write.
+        // A value the file's form can't hold is refused, as is any write
+        // while the file holds what its form can't say again; an unchanged
+        // value is no write.
         std::lock_guard lock(mutex_);
-        if (auto why = value.isNil() ? std::nullopt : PropertyList::whyNotPropertyList(value, fileFormat_)) {
-            if (PropertyList::isPropertyList(value))
-                Log::error("Cannot store %s for key %s: %s", printable(value).c_str(), key.utf8().c_str(),
-                           why->c_str());
-            else
-                Log::error("Attempt to insert non-property list object %s for key %s: %s", printable(value).c_str(),
-                           key.utf8().c_str(), why->c_str());
-            recordLocked(StorageProblem::Kind::WriteRefused, *why).key = key;
-            return;
-        }
-        if (sameValue(values_.objectForKey(key), value))
-            return;
+        changes = !refusedLocked(value, key) && !sameValue(values_.objectForKey(key), value);
+    }
+    if (!changes) {
+        flushLog();
+        return;
     }
     willChangeValueForKey(key);
     {
         // The value is taken in memory once the disk has been tried and a
-        // failure recorded, so that whoever looks while the write is under
-        // way (a log line of it) sees the value and its fate together.
+        // failure recorded, and log lines are written only after that, so
+        // that whoever looks because of one (the driver's transcript) sees
+        // the value and its fate together.
         std::lock_guard lock(mutex_);
-        if (auto failure = persistLocked(key, value)) {
-            StorageProblem& problem = recordLocked(StorageProblem::Kind::WriteFailed, *failure);
+        WriteOutcome outcome = persistLocked(key, value);
+        switch (outcome.kind) {
+        case WriteOutcome::Kind::Written:
+            break;
+        case WriteOutcome::Kind::Failed: {
+            StorageProblem& problem = recordLocked(StorageProblem::Kind::WriteFailed, outcome.reason);
             problem.key = key;
             problem.value = value;
+            break;
         }
-        values_.setObject(value, key);
+        case WriteOutcome::Kind::Refused:
+            // What another instance put in the file since it was read here;
+            // nothing changes.
+            refuseLocked(key, value, outcome.reason);
+            break;
+        }
+        if (outcome.kind != WriteOutcome::Kind::Refused)
+            values_.setObject(value, key);
     }
+    flushLog();
     didChangeValueForKey(key);
+}
+
+bool NSUserDefaults::refusedLocked(const Id& value, const String& key)
+{
+    std::optional<std::string> why =
+        value.isNil() ? std::nullopt : PropertyList::whyNotPropertyList(value, fileFormat_);
+    if (!why)
+        why = whyNotWritableLocked(values_, key);
+    if (!why)
+        return false;
+    refuseLocked(key, value, *why);
+    return true;
+}
+
+void NSUserDefaults::refuseLocked(const String& key, const Id& value, const std::string& why)
+{
+    std::string text;
+    if (value.isNil())
+        text = "Cannot remove the key " + keyText(key) + ": " + why;
+    else if (PropertyList::isPropertyList(value))
+        text = "Cannot store " + printable(value) + " for key " + keyText(key) + ": " + why;
+    else
+        text =
+            "Attempt to insert non-property list object " + printable(value) + " for key " + keyText(key) + ": " + why;
+    logLater(LogLevel::Error, std::move(text), std::nullopt, false);
+    recordLocked(StorageProblem::Kind::WriteRefused, why).key = key;
 }
 
 void NSUserDefaults::removeObjectForKey(const String& key)
@@ -603,6 +692,7 @@ bool NSUserDefaults::synchronize()
 {
     Dictionary values;
     bool ok = true;
+    bool unreadable = false;
     {
         std::lock_guard lock(mutex_);
         std::string folder = parentFolder(path_);
@@ -619,10 +709,14 @@ bool NSUserDefaults::synchronize()
             ok = makeFolders(folder) && !writeFileLocked(values);
             break;
         case DiskState::Unreadable:
-            return false;
+            unreadable = true;
+            break;
         }
-        ok = ok && !lastWriteFailed_;
+        ok = ok && !unreadable && !lastWriteFailed_;
     }
+    flushLog();
+    if (unreadable)
+        return false;
     replaceValues(values);
     return ok;
 }

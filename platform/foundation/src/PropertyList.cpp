@@ -1,18 +1,16 @@
 #include "foundation/PropertyList.h"
 
+#include "FileContents.h"
 #include "PropertyListCheck.h"
 #include "PropertyListNodes.h"
+#include "PropertyListShape.h"
 #include "foundation/NSObject.h"
 #include "foundation/OpenStepPropertyList.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <limits>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace PropertyList {
 
@@ -29,10 +27,20 @@ std::optional<std::string> whyNotPropertyList(const Id& value, Format format, in
     case Id::Kind::Floating:
     case Id::Kind::Data:
         return std::nullopt;
-    case Id::Kind::String:
-        if (value.string()->utf16().find(u'\0') != std::u16string::npos)
+    case Id::Kind::String: {
+        const std::u16string& units = value.string()->utf16();
+        if (units.find(u'\0') != std::u16string::npos)
             return "a string holds U+0000, which a property list cannot carry";
+        // Neither form can carry half of a pair: UTF-8 has no form for it,
+        // and libplist drops it from the binary form's UTF-16.
+        if (std::size_t at = value.string()->loneSurrogateIndex(); at != String::npos) {
+            char text[8];
+            std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(units[at]));
+            return std::string("a string holds a lone UTF-16 surrogate (") + text +
+                   "), which a property list cannot carry";
+        }
         return std::nullopt;
+    }
     case Id::Kind::Date:
         return detail::whyNotWritableDate(value.date()->timeIntervalSinceReferenceDate(), format);
     case Id::Kind::Array:
@@ -161,10 +169,16 @@ ParseResult<Document> parse(const void* bytes, std::size_t length)
     auto size = static_cast<std::uint32_t>(length);
     Format format = Format::XML;
     plist_t root = nullptr;
+    // libplist is given nothing it could overflow its stack on, or build a
+    // tree from that is far larger than the document.
     if (text.starts_with("bplist00")) {
         format = Format::Binary;
+        if (auto problem = detail::shapeProblemInBinary(text))
+            return ParseError{*problem};
         plist_from_bin(text.data(), size, &root);
     } else if (looksLikeXML(text)) {
+        if (auto problem = detail::shapeProblemInXML(text))
+            return ParseError{*problem};
         plist_from_xml(text.data(), size, &root);
     } else {
         return parseOpenStep(text.data(), text.size());
@@ -190,19 +204,22 @@ ParseResult<Document> readFile(const std::string& path, bool* missing)
 {
     if (missing)
         *missing = false;
-    struct stat info { };
-    if (::stat(path.c_str(), &info) != 0) {
+    std::vector<char> bytes;
+    std::string reason;
+    switch (FileContents::read(path, maximumFileSize, bytes, reason)) {
+    case FileContents::Status::Read:
+        return parse(bytes.data(), bytes.size());
+    case FileContents::Status::Missing:
         if (missing)
-            *missing = errno == ENOENT;
-        return ParseError{std::string("cannot open: ") + std::strerror(errno)};
+            *missing = true;
+        return ParseError{"cannot open: No such file or directory"};
+    case FileContents::Status::NotRegular:
+    case FileContents::Status::Failed:
+        return ParseError{"cannot open: " + reason};
+    case FileContents::Status::TooLarge:
+        break;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ParseError{std::string("cannot open: ") + std::strerror(errno)};
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return ParseError{"read error"};
-    return parse(bytes.data(), bytes.size());
+    return ParseError{reason};
 }
 
 ParseResult<Dictionary> dictionaryWithContentsOfFile(const std::string& path)

@@ -1,5 +1,6 @@
 #include "PropertyListCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -42,6 +43,65 @@ std::string quoted(std::string_view text)
     constexpr std::size_t shown = 40;
     std::string out = "\"" + std::string(text.substr(0, shown));
     return out + (text.size() > shown ? "...\"" : "\"");
+}
+
+// Where the first byte that doesn't belong to well-formed UTF-8 is (overlong
+// forms and encoded surrogates included), or nullopt.
+std::optional<std::size_t> malformedUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = bytes[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return i;
+        // The second byte's range rules out overlong forms, surrogates and
+        // code points beyond U+10FFFF.
+        unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (bytes[i + 1] < low || bytes[i + 1] > high)
+            return i;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return i;
+        i += length;
+    }
+    return std::nullopt;
+}
+
+// A character reference ("&#...;") in the text between tags that names no
+// character: U+0000, a surrogate, or beyond U+10FFFF. libplist writes each
+// as bytes that read back as something else.
+std::optional<std::string> characterReferenceProblem(std::string_view text)
+{
+    std::size_t at = 0;
+    while ((at = text.find("&#", at)) != std::string_view::npos) {
+        std::size_t end = text.find(';', at);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        std::string_view digits = text.substr(at + 2, end - at - 2);
+        unsigned base = 10;
+        if (!digits.empty() && (digits.front() == 'x' || digits.front() == 'X')) {
+            base = 16;
+            digits.remove_prefix(1);
+        }
+        std::uint64_t value = 0;
+        for (char c : digits) {
+            int digit = base == 16 ? hexDigit(c) : (isDigit(c) ? c - '0' : -1);
+            if (digit < 0)
+                break;
+            value = std::min<std::uint64_t>(value * base + static_cast<unsigned>(digit), 0x110000);
+        }
+        if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+            return "the character reference " + quoted(text.substr(at, end + 1 - at)) + " names no character";
+        at = end + 1;
+    }
+    return std::nullopt;
 }
 
 // Decimal or 0x-hexadecimal, with an optional sign, from -2^63 to 2^64-1.
@@ -138,7 +198,9 @@ std::uint64_t bigEndian(const unsigned char* bytes, std::size_t length)
     return value;
 }
 
-// A string object's problem, if any: a U+0000 in it.
+// A string object's problem, if any: a U+0000 in it, bytes of an 8-bit
+// string that are not UTF-8 (libplist hands them on as they are), or half a
+// surrogate pair in a UTF-16 one (libplist drops it).
 std::optional<std::string> binaryStringProblem(const unsigned char* data, std::size_t at, std::size_t end,
                                                std::size_t unit)
 {
@@ -156,10 +218,28 @@ std::optional<std::string> binaryStringProblem(const unsigned char* data, std::s
     }
     if (count > (end - from) / unit)
         return std::nullopt;
-    for (std::size_t i = 0; i < count; ++i) {
-        bool zero = unit == 1 ? data[from + i] == 0 : (data[from + 2 * i] == 0 && data[from + 2 * i + 1] == 0);
-        if (zero)
+    if (unit == 1) {
+        std::string_view text(reinterpret_cast<const char*>(data + from), count);
+        if (text.find('\0') != std::string_view::npos)
             return "a string holds U+0000";
+        if (malformedUtf8(text))
+            return "a string is not UTF-8";
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        auto code = static_cast<char16_t>((data[from + 2 * i] << 8) | data[from + 2 * i + 1]);
+        if (code == 0)
+            return "a string holds U+0000";
+        bool high = code >= 0xD800 && code <= 0xDBFF;
+        if (high && i + 1 < count) {
+            auto next = static_cast<char16_t>((data[from + 2 * i + 2] << 8) | data[from + 2 * i + 3]);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                ++i;
+                continue;
+            }
+        }
+        if (code >= 0xD800 && code <= 0xDFFF)
+            return "a string holds a lone UTF-16 surrogate";
     }
     return std::nullopt;
 }
@@ -170,8 +250,13 @@ std::optional<std::string> misreadInXML(std::string_view text)
 {
     if (text.find('\0') != std::string_view::npos)
         return "the text holds a NUL character";
+    if (auto at = malformedUtf8(text))
+        return "the text is not UTF-8 (at byte " + std::to_string(*at) + ")";
     std::size_t i = 0;
+    std::size_t textFrom = 0;
     while ((i = text.find('<', i)) != std::string_view::npos) {
+        if (auto problem = characterReferenceProblem(text.substr(textFrom, i - textFrom)))
+            return problem;
         std::string_view rest = text.substr(i);
         const char* close = ">";
         if (rest.starts_with("<!--"))
@@ -197,8 +282,9 @@ std::optional<std::string> misreadInXML(std::string_view text)
                 return problem;
         }
         i = end + 1;
+        textFrom = i;
     }
-    return std::nullopt;
+    return characterReferenceProblem(text.substr(textFrom));
 }
 
 std::optional<std::string> misreadInBinary(std::string_view bytes)
@@ -249,6 +335,17 @@ std::optional<std::string> misreadInBinary(std::string_view bytes)
             break;
         }
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> misreadInOpenStep(std::string_view text)
+{
+    bool utf16 =
+        text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
+    if (utf16)
+        return std::nullopt;
+    if (auto at = malformedUtf8(text))
+        return "the text is not UTF-8 (at byte " + std::to_string(*at) + ")";
     return std::nullopt;
 }
 

@@ -178,6 +178,20 @@ String String::substring(std::size_t from, std::size_t count) const
     return String(utf16().substr(from, count));
 }
 
+std::size_t String::loneSurrogateIndex(std::size_t from) const
+{
+    const std::u16string& units = utf16();
+    for (std::size_t i = from; i < units.size(); ++i) {
+        char16_t unit = units[i];
+        bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            ++i;
+        else if (high || (unit >= 0xDC00 && unit <= 0xDFFF))
+            return i;
+    }
+    return npos;
+}
+
 String String::appending(const String& other) const
 {
     if (other.empty())

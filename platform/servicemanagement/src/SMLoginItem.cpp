@@ -71,7 +71,7 @@ bool writeEntry(const String& identifier, const std::string& path)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
     std::string error = made ? made.message() : std::string();
     if (!made &&
-        writeFileAtomically(path, AutostartEntry::text(helper->name, helper->executable, identifier.utf8()), error))
+        AtomicFile::write(path, AutostartEntry::text(helper->name, helper->executable, identifier.utf8()), error))
         return true;
     Log::error("Could not write the autostart entry %s: %s", path.c_str(), error.c_str());
     return false;

@@ -14,8 +14,9 @@ namespace reactive {
 // observation needs it, and stops observing when it is disposed.
 Observable<Id> observeValue(const std::shared_ptr<NSObject>& object, const String& keyPath);
 
-// The same as optional Booleans: empty while the value is absent or not a
-// Boolean.
+// The same as optional Booleans, read as settings read them
+// (NSUserDefaults::booleanValue: YES, "true", 1, ...): empty while the value
+// is absent or reads as no Boolean.
 Observable<std::optional<bool>> observeBoolean(const std::shared_ptr<NSObject>& object, const String& keyPath);
 
 }  // namespace reactive

@@ -4,11 +4,14 @@
 
 #include "driver/DesktopSession.h"
 
+#include "BinaryPropertyList.h"
 #include "KestrovaTestFixture.h"
 #include "appkit/NSAttributedString.h"
 #include "appkit/NSFont.h"
 #include "simulation/DesktopDescription.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -247,6 +251,50 @@ TEST_F(SessionTest, ASnapshotThatCannotBeMadeIsTold)
                                           }));
 }
 
+TEST_F(SessionTest, ASnapshotGoesThroughWhatIsNoRegularFileAndFollowsALink)
+{
+    TemporaryFolder folder;
+    // A program that views what it is sent, at the other end of a FIFO.
+    const std::string fifo = folder / "viewer";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    std::string received;
+    std::thread viewer([&] {
+        // Until the writer has come and gone; a writer that never comes ends
+        // the wait after a minute.
+        for (;;) {
+            pollfd ready{.fd = readEnd, .events = POLLIN, .revents = 0};
+            if (::poll(&ready, 1, 60000) <= 0)
+                break;
+            char buffer[65536];
+            ssize_t n = ::read(readEnd, buffer, sizeof buffer);
+            if (n > 0)
+                received.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0 ? !received.empty() : errno != EAGAIN)
+                break;
+        }
+        ::close(readEnd);
+    });
+    const std::string picture = folder.write("pictures/welcome.png", "old");
+    const std::string link = folder / "latest.png";
+    ASSERT_EQ(::symlink(picture.c_str(), link.c_str()), 0);
+
+    std::string transcript = run("snapshot " + fifo + "\nsnapshot " + link + "\n");
+    viewer.join();
+    EXPECT_TRUE(appearInOrder(transcript, {
+                                              "  snapshot of WelcomeWindow 480x310 written to " + fifo,
+                                              "  snapshot of WelcomeWindow 480x310 written to " + link,
+                                          }));
+    EXPECT_EQ(received.substr(1, 3), "PNG");
+    EXPECT_EQ(readFile(picture), received);
+    struct stat info { };
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
 // The assign-shortcuts list worked with the mouse and the keyboard, and what
 // the transcript tells of it: recording begins and ends with the value it
 // left, refusals beep, and the stored dictionary follows.
@@ -372,6 +420,88 @@ TEST_F(ProgramTest, ALaterRunSeesWhatTheFirstWrote)
     EXPECT_TRUE(contains(second.out, "default on disk: rememberShortcuts = false"));
     EXPECT_TRUE(contains(second.out, "default on disk: shortcut-Kestrova = \"^\\t\""));
     EXPECT_EQ(second.out.find("default written"), std::string::npos) << second.out;
+}
+
+TEST_F(ProgramTest, SettingsThatCannotBeReadNeverStopTheStart)
+{
+    auto repeated = [](const std::string& text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string contents;  // empty: a FIFO that no one writes to
+        int status;
+        std::string told;  // followed by what became of the file
+        std::string then;
+    };
+    const std::string path = folder_.path() + "/home/Library/Preferences/com.kestrova.Kestrova.plist";
+    const Case cases[] = {
+        {.name = "binary nested 100,000 deep",
+         .contents = binaryNestedArrays(100000, 1),
+         .status = 0,
+         .told = "defaults file unreadable: " + path + " (nested too deeply); kept as " + path + ".corrupt-",
+         .then = "  default written: shortcut-Kestrova = \"^\\t\""},
+        {.name = "XML nested 200,000 deep",
+         .contents = "<?xml version=\"1.0\"?><plist version=\"1.0\">" + repeated("<array>", 200000) +
+                     repeated("</array>", 200000) + "</plist>",
+         .status = 0,
+         .told = "defaults file unreadable: " + path + " (nested too deeply); kept as " + path + ".corrupt-",
+         .then = "  default written: shortcut-Kestrova = \"^\\t\""},
+        {.name = "a FIFO",
+         .contents = "",
+         .status = 1,
+         .told = "defaults file unreadable: " + path + " (a FIFO, not a regular file); it is not written over",
+         .then = "  default write failed: shortcut-Kestrova = \"^\\t\" (the file could not be read, so it is not "
+                 "written over)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder_.path() + "/home");
+        std::filesystem::create_directories(folder_.path() + "/home/Library/Preferences");
+        if (c.contents.empty())
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            folder_.write("home/Library/Preferences/com.kestrova.Kestrova.plist", c.contents);
+
+        // Bounded, so that a start that hangs fails instead.
+        auto result = run(home(), "quit\n", "timeout 120 ");
+        EXPECT_EQ(result.status, c.status) << result.err;
+        auto lines = linesOf(result.out);
+        auto told =
+            std::find_if(lines.begin(), lines.end(), [&](const auto& line) { return line.starts_with(c.told); });
+        ASSERT_NE(told, lines.end()) << result.out;
+        EXPECT_TRUE(appearInOrder(result.out, {*told, "> launch", c.then}));
+        struct stat info { };
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        if (c.contents.empty()) {
+            EXPECT_TRUE(S_ISFIFO(info.st_mode));
+            continue;
+        }
+        // Kept byte for byte.
+        EXPECT_EQ(readFile(told->substr(told->find(" kept as ") + 9)), c.contents);
+    }
+}
+
+TEST_F(ProgramTest, AWriteBeyondAFileSizeLimitIsToldAndTheOldFileStays)
+{
+    auto first = run(home(), "quit\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string preferences = folder_.path() + "/home/Library/Preferences";
+    const std::string path = preferences + "/com.kestrova.Kestrova.plist";
+    const std::string before = readFile(path);
+    ASSERT_LT(before.size(), 512u);
+
+    // 512 bytes at most; the transcript and the log go to a pipe.
+    const std::string note(2000, 'x');
+    std::string script = folder_.write("script.txt", "default note \"" + note + "\"\nquit\n");
+    auto second = runProgram(home() + " --script '" + script + "'", true, "ulimit -f 1; ");
+    EXPECT_EQ(second.status, 1) << "ended by a signal, not with a status";
+    EXPECT_TRUE(contains(second.out, "  default write failed: note = \"" + note + "\" (File too large)")) << second.out;
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(TemporaryFolder::list(preferences), std::vector<std::string>{"com.kestrova.Kestrova.plist"});
 }
 
 TEST_F(ProgramTest, TheTourRunsThroughEveryRoad)

@@ -94,9 +94,11 @@ TEST_F(PreferencesViewControllerTest, LoadingAppliesTheStoredValueOnlyWhenThereI
         {"on", Id::boolean(true), {"on"}},
         {"off", Id::boolean(false), {"off"}},
         {"absent", Id(), {}},
-        // Only a Boolean is a choice the user made.
-        {"a number", Id::number(1), {}},
-        {"a string", Id(String("yes")), {}},
+        // Read as every reader of settings reads a Boolean.
+        {"the number 1", Id::number(1), {"on"}},
+        {"the number 0", Id::number(0), {"off"}},
+        {"the string yes", Id(String("yes")), {"on"}},
+        {"a string that is no Boolean", Id(String("maybe")), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

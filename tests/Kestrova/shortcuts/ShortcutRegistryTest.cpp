@@ -192,6 +192,55 @@ TEST_F(ShortcutRegistryTest, NothingIsWrittenBeforeTheFirstChangeOfARunThenEvery
     }
 }
 
+TEST_F(ShortcutRegistryTest, RememberShortcutsIsReadAsEveryReaderOfSettingsReadsIt)
+{
+    const Dictionary storedEarlier{{"Safari", "@k"}};
+    enum class After { Written, Removed, Untouched };
+    struct Case {
+        const char* name;
+        Id remember;
+        After after;
+    };
+    const Case cases[] = {
+        {.name = "true", .remember = Id::boolean(true), .after = After::Written},
+        {.name = "the number 1", .remember = Id::number(1), .after = After::Written},
+        {.name = "the text YES", .remember = Id("YES"), .after = After::Written},
+        {.name = "the text true", .remember = Id("true"), .after = After::Written},
+        {.name = "false", .remember = Id::boolean(false), .after = After::Removed},
+        {.name = "the number 0", .remember = Id::number(0), .after = After::Removed},
+        {.name = "the text no", .remember = Id("no"), .after = After::Removed},
+        {.name = "absent", .remember = Id(), .after = After::Removed},
+        // No reader takes these as a Boolean: what is stored stays as it is.
+        {.name = "the text maybe", .remember = Id("maybe"), .after = After::Untouched},
+        {.name = "a date", .remember = Date(0), .after = After::Untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortcutRegistry::resetSharedForTesting();
+        defaults().setObject(Id(storedEarlier), kShortcuts);
+        defaults().setObject(c.remember, raw(PreferencesKey::rememberShortcuts));
+
+        auto recorder = std::make_shared<NSControl>();
+        registry().bind(*recorder, "Notes");
+        record(*recorder, "Notes", parse(u"^n"));
+        recorder->unbind(NSValueBinding);
+
+        switch (c.after) {
+        case After::Written:
+            EXPECT_TRUE(defaults().boolForKey(raw(PreferencesKey::rememberShortcuts)));
+            EXPECT_EQ(stored(), Id(Dictionary{{"Safari", "@k"}, {"Notes", "^n"}}));
+            break;
+        case After::Removed:
+            EXPECT_FALSE(defaults().boolForKey(raw(PreferencesKey::rememberShortcuts)));
+            EXPECT_EQ(stored(), Id());
+            break;
+        case After::Untouched:
+            EXPECT_EQ(stored(), Id(storedEarlier));
+            break;
+        }
+    }
+}
+
 TEST_F(ShortcutRegistryTest, ABoundRecorderShowsAndWritesItsApplicationsEntry)
 {
     struct Case {

@@ -57,7 +57,8 @@ public:
     std::shared_ptr<NSColor> colorAtX(NSInteger x, NSInteger y) const;
     // The file's bytes; PNG is the one type written, others answer empty.
     Data representationUsingType(NSBitmapImageFileType type, const Dictionary& properties) const;
-    // Writes a PNG file; false (and nothing written) when that fails.
+    // Writes a PNG file as AtomicFile writes; false (and nothing written)
+    // when that fails.
     bool writePNGToFile(const String& path) const;
 
     // Internal: a context that draws into the pixels, in points of the

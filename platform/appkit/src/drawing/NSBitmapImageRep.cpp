@@ -1,13 +1,13 @@
 #include "appkit/NSBitmapImageRep.h"
 
 #include "appkit/NSColor.h"
+#include "foundation/AtomicFile.h"
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -112,23 +112,11 @@ bool NSBitmapImageRep::writePNGToFile(const String& path) const
     Data png = representationUsingType(NSBitmapImageFileTypePNG, Dictionary());
     if (png.length() == 0 || path.empty())
         return false;
-    std::string target = path.utf8();
-    std::string partial = target + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(png.bytes()), std::streamsize(png.length()));
-        file.close();
-        if (!file) {
-            std::remove(partial.c_str());
-            return false;
-        }
-    }
-    // Written beside and then moved, so that a reader never sees half a file.
-    if (std::rename(partial.c_str(), target.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    // A reader never sees half a file, and a device, a FIFO or the standard
+    // output named as the file gets the picture without being replaced.
+    std::string error;
+    return AtomicFile::write(path.utf8(), std::string_view(reinterpret_cast<const char*>(png.bytes()), png.length()),
+                             error);
 }
 
 CGContextRef NSBitmapImageRep::makeContext()

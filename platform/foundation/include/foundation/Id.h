@@ -109,9 +109,14 @@ public:
     std::size_t hash() const;
 
 private:
+    // The entries in order and, once there are enough of them, where each key
+    // is, so that building or searching a large dictionary (a settings file
+    // another program filled) takes time in step with its size. Shared by
+    // copies until one of them changes.
+    struct Storage;
     const Entry* find(const Id& key) const;
-    std::vector<Entry>& mutableEntries();
-    std::shared_ptr<std::vector<Entry>> entries_;
+    Storage& mutableStorage();
+    std::shared_ptr<Storage> storage_;
 };
 
 // One handle for "any object": nil, the null marker, a number that remembers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Id.h"
+#include "foundation/Log.h"
 #include "foundation/NSObject.h"
 #include "foundation/PropertyList.h"
 
@@ -13,11 +14,19 @@
 
 // The user's settings of one domain, kept as a property list at
 // <home>/Library/Preferences/<domain>.plist. Every write goes to disk at once
-// and atomically (a temporary file in the same folder, flushed and renamed
-// over the old one), so a crash leaves either the old or the new file, never a
-// half-written one. A file that can't be read is logged and moved aside as
-// "<domain>.plist.corrupt-<timestamp>" before anything new is written; what it
-// held stays on disk.
+// and atomically (see AtomicFile.h: a temporary file in the same folder,
+// flushed and renamed over the old one), so a crash leaves either the old or
+// the new file, never a half-written one; the temporaries that interrupted
+// writes leave are cleared away when an instance binds to the file. A new
+// file is readable by the user alone (0600); a file that was there keeps its
+// mode, and one reached through a symbolic link stays where the link leads.
+//
+// A file that can't be read (malformed, nested too deeply, larger than
+// maximumFileSize) is logged and moved aside as
+// "<domain>.plist.corrupt-<timestamp>" before anything new is written; what
+// it held stays on disk. Anything at the path that is not a regular file (a
+// folder, a device, a FIFO, a socket, also through a link) is never opened
+// for reading, never moved and never written over.
 //
 // Key-value observing works for every key: valueForKey answers the stored
 // value (nil when absent, never an undefined-key exception) and each change
@@ -28,9 +37,12 @@
 //
 // Values are the property-list kinds: Boolean, number, string, data, date,
 // array and dictionary (string keys). Anything else (objects, the null
-// marker, a string holding U+0000, which the file can't carry) is refused with
-// an error log line and not stored, as is a value the file's form can't hold
-// (a date beyond the years 0000 to 9999 in XML). Values in the file that this
+// marker, a string holding U+0000 or a lone UTF-16 surrogate, which the file
+// can't carry) is refused with an error log line and not stored, as is a
+// value the file's form can't hold (a date beyond the years 0000 to 9999 in
+// XML). While the file holds a value that its form can't say again (a lone
+// surrogate read from an OpenStep file), every write is refused alike, so
+// that no key comes back changed or merged with another. Values in the file that this
 // instance did not write go back unchanged when it writes another key: a file
 // is written in the form it was last read in (XML or binary; an OpenStep file
 // becomes XML, which holds all it can say), and a new file is XML.
@@ -80,9 +92,8 @@ public:
     std::optional<Dictionary> dictionaryForKey(const String& key) const;
     std::optional<Data> dataForKey(const String& key) const;
     std::optional<std::vector<String>> stringArrayForKey(const String& key) const;  // only if every item is a string
-    // Numbers and Booleans convert; the strings "YES"/"true" (and numbers in
-    // text) are read as the platform reads them; absent or anything else is
-    // false / 0.
+    // A value read as a Boolean (booleanValue); absent, or anything that
+    // reads as none, is false.
     bool boolForKey(const String& key) const;
     std::int64_t integerForKey(const String& key) const;
     double doubleForKey(const String& key) const;
@@ -135,6 +146,19 @@ public:
     // were refused.
     std::uint64_t failedWriteCount() const;
 
+    // How a setting reads as a Boolean, the one reading for every reader of
+    // settings: a Boolean as itself; a number as false when it is zero and
+    // true otherwise (not-a-number reads as none); the strings "YES" and
+    // "true" as true and "NO" and "false" as false, in any case, and a whole
+    // number in text ("0", "1", "-2") as that number. Nullopt for anything
+    // else: other text, data, dates, arrays, dictionaries, nil.
+    static std::optional<bool> booleanValue(const Id& value);
+
+    // A settings file larger than this is not read but moved aside: no
+    // settings file can sensibly be that large, and reading one would take
+    // too long and too much memory at every start.
+    static constexpr std::size_t maximumFileSize = PropertyList::maximumFileSize;
+
     // Writes are already on disk; this rereads the file so that values another
     // instance (another process run) wrote become visible, telling observers
     // of the keys that changed. False when the last write or this read failed.
@@ -150,15 +174,42 @@ public:
 
 private:
     enum class DiskState { Read, Missing, Corrupt, Unreadable };
+    struct WriteOutcome {
+        enum class Kind { Written, Failed, Refused };
+        Kind kind = Kind::Written;
+        std::string reason;
+    };
+    // A log line that waits until the lock is let go: lines are never
+    // written while it is held.
+    struct PendingLogLine {
+        LogLevel level = LogLevel::Error;
+        std::string text;
+        std::optional<std::string> path;
+        std::optional<std::string> movedTo;
+    };
+
+    // Clears away the temporaries of interrupted writes and reads the file.
+    void bindLocked();
     // Reads the file as it is on disk now, noting its form; a corrupt file is
     // moved aside (and reported as Corrupt), one that can't be opened or moved
     // is Unreadable.
     DiskState readDiskLocked(Dictionary& values);
+    DiskState moveAsideLocked(const std::string& reason);
     // Applies one change to what is on disk and writes the result
-    // atomically; the reason when it could not.
-    std::optional<std::string> persistLocked(const String& key, const Id& value);
+    // atomically; the reason when it could not, or when it must not.
+    WriteOutcome persistLocked(const String& key, const Id& value);
     // Writes the file in fileFormat_.
     std::optional<std::string> writeFileLocked(const Dictionary& values);
+    // Why the stored values other than `key`'s could not be written back
+    // as they are, if they could not.
+    std::optional<std::string> whyNotWritableLocked(const Dictionary& stored, const String& key) const;
+    // True, with the refusal recorded, when `value` must not be stored.
+    bool refusedLocked(const Id& value, const String& key);
+    void refuseLocked(const String& key, const Id& value, const std::string& why);
+    void logLater(LogLevel level, std::string text, std::optional<std::string> movedTo = std::nullopt,
+                  bool withPath = true);
+    // Writes the waiting log lines; called without the lock.
+    void flushLog();
     // Keeps a new problem, dropping the oldest beyond the limit; the caller
     // fills in what else it knows.
     StorageProblem& recordLocked(StorageProblem::Kind kind, std::string reason);
@@ -176,6 +227,7 @@ private:
     std::vector<StorageProblem> problems_;
     std::uint64_t failedWrites_ = 0;
     std::uint64_t problemsNumbered_ = 0;
+    std::vector<PendingLogLine> pendingLog_;
     // Set when the file could be neither read nor moved aside: it is then never
     // written over.
     bool writesBlocked_ = false;

@@ -40,6 +40,9 @@ public:
     std::string utf8() const;
 
     String substring(std::size_t from, std::size_t count = std::u16string::npos) const;
+    // The index of the first unit from `from` on that is half of a surrogate
+    // pair without its other half (which has no UTF-8 form); npos for none.
+    std::size_t loneSurrogateIndex(std::size_t from = 0) const;
     String appending(const String& other) const;
     bool hasPrefix(const String& prefix) const;
     bool hasSuffix(const String& suffix) const;
