@@ -41,7 +41,9 @@ std::uint64_t readBigEndian(const unsigned char* bytes, std::size_t length)
 // can't.
 Node nodeFromBinaryObject(std::vector<char> object)
 {
-    std::vector<char> bytes = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    static constexpr std::string_view header = "bplist00";
+    std::vector<char> bytes(header.begin(), header.end());
+    bytes.reserve(header.size() + object.size() + 32);
     bytes.insert(bytes.end(), object.begin(), object.end());
     std::size_t offsetTable = bytes.size();
     bytes.push_back(8);  // the one object's offset
