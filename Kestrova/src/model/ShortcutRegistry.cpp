@@ -167,3 +167,12 @@ std::optional<String> ShortcutRegistry::appKey(const SRShortcut& shortcut) const
     }
     return std::nullopt;
 }
+
+void ShortcutRegistry::storeShortcut(const std::shared_ptr<SRShortcut>& shortcut, const String& appName)
+{
+    String key = applicationKey(appName);
+    shortcuts_.erase(key);
+    if (shortcut)
+        shortcuts_[key] = shortcut;
+    shortcutsChanged_.onNext();
+}

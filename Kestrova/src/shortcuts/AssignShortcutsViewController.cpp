@@ -123,11 +123,6 @@ void AssignShortcutsViewController::setUpCollectionView()
 void AssignShortcutsViewController::updateShortcut(const std::shared_ptr<SRShortcut>& shortcut,
                                                    const NSRunningApplication& application)
 {
-    auto& registry = ShortcutRegistry::shared();
-    String key = ShortcutRegistry::applicationKey(application);
-    registry.shortcuts().erase(key);
-    if (shortcut)
-        registry.shortcuts()[key] = shortcut;
     // Also when nothing changed: the save follows every end of recording.
-    registry.shortcutsChanged().onNext();
+    ShortcutRegistry::shared().storeShortcut(shortcut, applicationName(application));
 }

@@ -38,18 +38,18 @@ protected:
     Dictionary content() { return *registry().shortcutController()->content().dictionary(); }
     ShortcutRegistry& registry() { return ShortcutRegistry::shared(); }
 
-    // What the assign-shortcuts list does when a recording ends: the value
-    // goes through the recorder's binding, the map follows, the signal fires.
+    // What a recording that ends comes to: the value goes through the
+    // recorder's binding, then the assign-shortcuts list has the registry
+    // store it, which signals the change.
     void record(NSControl& recorder, const String& appName, const std::shared_ptr<SRShortcut>& shortcut)
     {
         recorder.setObjectValue(Id(shortcut));
         propagateBindingValue(recorder, NSValueBinding, Id(shortcut));
-        String key = ShortcutRegistry::applicationKey(appName);
-        registry().shortcuts().erase(key);
-        if (shortcut)
-            registry().shortcuts()[key] = shortcut;
-        registry().shortcutsChanged().onNext();
+        registry().storeShortcut(shortcut, appName);
     }
+    // A recording of Safari's shortcut that ends with the shortcut it had:
+    // the change signal fires all the same.
+    void recordSafariUnchanged() { registry().storeShortcut(registry().shortcut("Safari"), "Safari"); }
 
     // The program ends and starts again over the same home: nothing but the
     // file on disk is carried over.
@@ -134,7 +134,7 @@ TEST_F(ShortcutRegistryTest, LoadingOffersOnlyReadableEntriesAndASaveWritesEvery
     EXPECT_EQ(registry().shortcutFormatter().stringForObjectValue(Id(registry().shortcut("Safari"))),
               String(u"\u2325\u2318K"));
 
-    registry().shortcutsChanged().onNext();
+    recordSafariUnchanged();
     EXPECT_EQ(stored(), Id(storedEarlier));
 }
 
@@ -185,7 +185,7 @@ TEST_F(ShortcutRegistryTest, NothingIsWrittenBeforeTheFirstChangeOfARunThenEvery
             setRemember(std::nullopt);
             break;
         case Step::Change:
-            registry().shortcutsChanged().onNext();
+            recordSafariUnchanged();
             break;
         }
         EXPECT_EQ(stored(), row.storedAfter ? Id(storedEarlier) : Id());
@@ -313,6 +313,41 @@ TEST_F(ShortcutRegistryTest, AppKeyFindsTheApplicationHoldingAnEqualShortcut)
     EXPECT_EQ(registry().appKey(*parse(u"^~f")), std::optional<String>("Finder"));
     EXPECT_EQ(registry().appKey(*parse(u"$@k")), std::nullopt);
     EXPECT_EQ(registry().appKey(*parse(u"@f")), std::nullopt);
+}
+
+TEST_F(ShortcutRegistryTest, StoringAShortcutUpdatesTheMapThenSignalsOnce)
+{
+    defaults().setObject(Id(Dictionary{{"Safari", "@k"}}), kShortcuts);
+    struct Case {
+        const char* what;
+        const char* appName;
+        const char16_t* shortcut;  // nullptr: cleared
+        std::vector<String> keysAfter;
+    };
+    const Case steps[] = {
+        {"a new application's", "Alpha.Beta", u"^a", {"Alpha-Beta", "Safari"}},
+        {"another for the same", "Alpha-Beta", u"^b", {"Alpha-Beta", "Safari"}},
+        {"the same again", "Safari", u"@k", {"Alpha-Beta", "Safari"}},
+        {"cleared", "Safari", nullptr, {"Alpha-Beta"}},
+        {"cleared where there is none", "Notes", nullptr, {"Alpha-Beta"}},
+    };
+    for (const Case& row : steps) {
+        SCOPED_TRACE(row.what);
+        auto shortcut = row.shortcut ? parse(row.shortcut) : nullptr;
+        // What a subscriber finds when the signal comes.
+        std::vector<std::vector<String>> signalled;
+        auto watching = registry().shortcutsChanged().subscribe([&](reactive::Unit) {
+            std::vector<String> keys;
+            for (const auto& [key, held] : registry().shortcuts())
+                keys.push_back(key);
+            signalled.push_back(keys);
+        });
+        registry().storeShortcut(shortcut, row.appName);
+        EXPECT_EQ(signalled, std::vector<std::vector<String>>{row.keysAfter});
+        if (shortcut) {
+            EXPECT_EQ(registry().appKey(*shortcut), ShortcutRegistry::applicationKey(String(row.appName)));
+        }
+    }
 }
 
 TEST_F(ShortcutRegistryTest, TheStoredFormSurvivesARestartAndLoadingIgnoresRememberShortcuts)

@@ -3,6 +3,7 @@
 #include "foundation/NSObject.h"
 #include "foundation/String.h"
 #include "reactive/DisposeBag.h"
+#include "reactive/Observable.h"
 #include "reactive/PublishSubject.h"
 #include "reactive/Unit.h"
 
@@ -18,8 +19,9 @@ class SRShortcutFormatter;
 // The shortcut the user gave each application, in two forms: a dictionary
 // from application key to key-binding string, which recorder controls bind
 // to and which is what the user default "shortcuts" stores, and a map of
-// parsed shortcuts that the assign-shortcuts list keeps to refuse
-// duplicates.
+// parsed shortcuts, to refuse duplicates. After loading, recorders write
+// the dictionary through their bindings, and the map changes only through
+// storeShortcut, when a recording ends.
 //
 // The stored dictionary is read once, when the registry is made. It is
 // written back (or removed, with "rememberShortcuts" off) on every change
@@ -53,14 +55,14 @@ public:
     static String applicationKey(const std::optional<String>& localizedName);
     static String applicationKey(const NSRunningApplication& application);
 
-    // Emitted by whoever changed an application's shortcut, after it did.
-    reactive::PublishSubject<reactive::Unit>& shortcutsChanged() { return shortcutsChanged_; }
+    // Fires after every storeShortcut, once the parsed shortcuts are up to
+    // date.
+    const reactive::Observable<reactive::Unit>& shortcutsChanged() const { return shortcutsChanged_.asObservable(); }
     // Its content is the dictionary of key-binding strings; an application's
     // entry is at "content." + its application key.
     const std::shared_ptr<NSObjectController>& shortcutController() const { return shortcutController_; }
-    // The parsed shortcuts by application key, kept up to date by the
-    // assign-shortcuts list.
-    Shortcuts& shortcuts() { return shortcuts_; }
+    // The parsed shortcuts by application key, kept up to date by
+    // storeShortcut.
     const Shortcuts& shortcuts() const { return shortcuts_; }
     // The one formatter that shows shortcuts in the switcher: modifier
     // glyphs, then the key.
@@ -78,6 +80,12 @@ public:
     // The key of an application that holds a shortcut equal to `shortcut`
     // (same key code and flags) in `shortcuts()`, if any.
     std::optional<String> appKey(const SRShortcut& shortcut) const;
+    // A recording of the shortcut of the application named `appName` ended
+    // with `shortcut`, which its recorder has already written into the
+    // content through its binding: stores it among the parsed shortcuts, or
+    // clears the application's entry for nullptr, then emits the change
+    // signal, which saves. The signal fires also when nothing changed.
+    void storeShortcut(const std::shared_ptr<SRShortcut>& shortcut, const String& appName);
 
     // Reads the stored dictionary into the content. Only entries with a
     // string key free of "." and a readable key-binding string become
