@@ -1,4 +1,4 @@
-#include "Kestrova/StoryboardClasses.h"
+#include "Kestrova/app/StoryboardClasses.h"
 #include "appkit/NSApplicationMain.h"
 #include "driver/DesktopSession.h"
 

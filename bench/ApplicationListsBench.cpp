@@ -3,8 +3,8 @@
 // desktop runs 200 applications (a few accessory and background ones among
 // them), and every fourth has a shortcut in the registry.
 
-#include "Kestrova/ApplicationLists.h"
-#include "Kestrova/ShortcutRegistry.h"
+#include "Kestrova/model/ApplicationLists.h"
+#include "Kestrova/model/ShortcutRegistry.h"
 #include "appkit/NSRunningApplication.h"
 #include "appkit/NSWorkspace.h"
 #include "foundation/NSPathUtilities.h"

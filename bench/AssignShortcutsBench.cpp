@@ -8,8 +8,8 @@
 // list refuses the one the row already has. The desktop runs 20
 // applications.
 
-#include "Kestrova/AssignShortcutViewItem.h"
-#include "Kestrova/AssignShortcutsViewController.h"
+#include "Kestrova/shortcuts/AssignShortcutViewItem.h"
+#include "Kestrova/shortcuts/AssignShortcutsViewController.h"
 #include "LaunchedProgram.h"
 #include "appkit/NSCollectionView.h"
 #include "appkit/NSPopover.h"

@@ -3,7 +3,7 @@
 // frames for a whole list, and one Down arrow through the application's key
 // path to a MyCollectionView that moves the selection.
 
-#include "Kestrova/MyCollectionView.h"
+#include "Kestrova/base/MyCollectionView.h"
 #include "appkit/NSApplication.h"
 #include "appkit/NSCollectionView.h"
 #include "appkit/NSCollectionViewGridLayout.h"

@@ -6,11 +6,11 @@
 // launch behind it, the application scene loaded and launched, on the
 // benchmark's own desktop and a virtual clock.
 
-#include "Kestrova/AppDelegate.h"
-#include "Kestrova/MainWindowController.h"
-#include "Kestrova/ShortcutRegistry.h"
-#include "Kestrova/StoryboardClasses.h"
-#include "Kestrova/WindowManager.h"
+#include "Kestrova/app/AppDelegate.h"
+#include "Kestrova/app/StoryboardClasses.h"
+#include "Kestrova/model/ShortcutRegistry.h"
+#include "Kestrova/model/WindowManager.h"
+#include "Kestrova/switcher/MainWindowController.h"
 #include "appkit/NSApplication.h"
 #include "appkit/NSStoryboard.h"
 #include "foundation/NSBundle.h"

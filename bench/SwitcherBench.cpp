@@ -9,7 +9,7 @@
 // image at the screen's scale of 2, as a snapshot shows it. The third times
 // a Down arrow that scrolls the open list of 50 applications by a row.
 
-#include "Kestrova/MainWindowController.h"
+#include "Kestrova/switcher/MainWindowController.h"
 #include "LaunchedProgram.h"
 #include "appkit/NSCollectionView.h"
 #include "appkit/NSWindow.h"

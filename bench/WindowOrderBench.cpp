@@ -3,8 +3,8 @@
 // merged with the windows it has now. Every window is read through the
 // Accessibility interface (its title, then its number) on each refresh.
 
-#include "Kestrova/A11yElement.h"
-#include "Kestrova/WindowManager.h"
+#include "Kestrova/model/A11yElement.h"
+#include "Kestrova/model/WindowManager.h"
 #include "appkit/NSRunningApplication.h"
 #include "simulation/ScopedDesktop.h"
 

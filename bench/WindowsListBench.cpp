@@ -6,9 +6,9 @@
 // runs, outside the timing. The cost is to grow with the windows no faster
 // than their count: the complexity fit says how it grows.
 
-#include "Kestrova/MainViewController.h"
-#include "Kestrova/MainWindowController.h"
-#include "Kestrova/WindowsViewController.h"
+#include "Kestrova/switcher/MainViewController.h"
+#include "Kestrova/switcher/MainWindowController.h"
+#include "Kestrova/windows/WindowsViewController.h"
 #include "LaunchedProgram.h"
 #include "appkit/NSCollectionView.h"
 #include "appkit/NSWindow.h"

@@ -3,7 +3,7 @@
 // over such names (a sort relies on it) and must not care whether a name
 // arrives composed or not.
 
-#include "Kestrova/ApplicationLists.h"
+#include "Kestrova/model/ApplicationLists.h"
 
 #include <unicode/unorm2.h>
 

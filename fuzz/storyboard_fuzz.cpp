@@ -5,8 +5,8 @@
 // needs is missing (a windows list loaded with no application given): that
 // is the program's contract, told through its fatal-error handler, not a
 // fault of the reader.
-#include "Kestrova/FatalError.h"
-#include "Kestrova/StoryboardClasses.h"
+#include "Kestrova/app/StoryboardClasses.h"
+#include "Kestrova/base/FatalError.h"
 #include "appkit/NSApplication.h"
 #include "appkit/NSStoryboard.h"
 #include "appkit/NSView.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Kestrova/AppDelegate.h"
-#include "Kestrova/FatalError.h"
-#include "Kestrova/ShortcutRegistry.h"
-#include "Kestrova/StoryboardClasses.h"
+#include "Kestrova/app/AppDelegate.h"
+#include "Kestrova/app/StoryboardClasses.h"
+#include "Kestrova/base/FatalError.h"
+#include "Kestrova/model/ShortcutRegistry.h"
 #include "TemporaryFolder.h"
 #include "TestDesktops.h"
 #include "appkit/NSApplication.h"

@@ -1,6 +1,6 @@
-#include "Kestrova/AboutViewController.h"
+#include "Kestrova/screens/AboutViewController.h"
 
-#include "Kestrova/FatalError.h"
+#include "Kestrova/base/FatalError.h"
 #include "appkit/NSTextField.h"
 #include "foundation/NSBundle.h"
 

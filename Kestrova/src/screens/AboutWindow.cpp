@@ -1,6 +1,6 @@
-#include "Kestrova/AboutWindow.h"
+#include "Kestrova/screens/AboutWindow.h"
 
-#include "Kestrova/FatalError.h"
+#include "Kestrova/base/FatalError.h"
 #include "appkit/NSApplication.h"
 
 void AboutWindow::close()

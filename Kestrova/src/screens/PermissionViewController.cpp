@@ -1,4 +1,4 @@
-#include "Kestrova/PermissionViewController.h"
+#include "Kestrova/screens/PermissionViewController.h"
 
 #include "accessibility/AXConstants.h"
 #include "accessibility/AXUIElement.h"

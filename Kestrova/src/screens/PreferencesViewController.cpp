@@ -1,7 +1,7 @@
-#include "Kestrova/PreferencesViewController.h"
+#include "Kestrova/screens/PreferencesViewController.h"
 
-#include "Kestrova/BundleIdentifiers.h"
-#include "Kestrova/PreferencesKey.h"
+#include "Kestrova/base/BundleIdentifiers.h"
+#include "Kestrova/base/PreferencesKey.h"
 #include "foundation/NSUserDefaults.h"
 #include "foundation/NSUserDefaultsController.h"
 #include "reactive/KeyValueObservation.h"

@@ -1,6 +1,6 @@
-#include "Kestrova/WelcomeWindow.h"
+#include "Kestrova/screens/WelcomeWindow.h"
 
-#include "Kestrova/FatalError.h"
+#include "Kestrova/base/FatalError.h"
 #include "appkit/NSApplication.h"
 #include "foundation/NSUserDefaultsController.h"
 

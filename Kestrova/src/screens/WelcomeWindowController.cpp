@@ -1,4 +1,4 @@
-#include "Kestrova/WelcomeWindowController.h"
+#include "Kestrova/screens/WelcomeWindowController.h"
 
 #include "appkit/NSButton.h"
 #include "appkit/NSWindow.h"

@@ -1,12 +1,12 @@
-#include "Kestrova/AssignShortcutsViewController.h"
+#include "Kestrova/shortcuts/AssignShortcutsViewController.h"
 
-#include "Kestrova/ApplicationLists.h"
-#include "Kestrova/AssignShortcutViewItem.h"
-#include "Kestrova/FatalError.h"
-#include "Kestrova/ListLayout.h"
-#include "Kestrova/RunningAppsDataSource.h"
-#include "Kestrova/ShortcutRegistry.h"
-#include "Kestrova/StoryboardContract.h"
+#include "Kestrova/base/FatalError.h"
+#include "Kestrova/base/ListLayout.h"
+#include "Kestrova/base/StoryboardContract.h"
+#include "Kestrova/model/ApplicationLists.h"
+#include "Kestrova/model/RunningAppsDataSource.h"
+#include "Kestrova/model/ShortcutRegistry.h"
+#include "Kestrova/shortcuts/AssignShortcutViewItem.h"
 #include "appkit/NSCollectionViewGridLayout.h"
 #include "appkit/NSTextField.h"
 #include "appkit/NSWorkspace.h"
@@ -123,11 +123,6 @@ void AssignShortcutsViewController::setUpCollectionView()
 void AssignShortcutsViewController::updateShortcut(const std::shared_ptr<SRShortcut>& shortcut,
                                                    const NSRunningApplication& application)
 {
-    auto& registry = ShortcutRegistry::shared();
-    String key = ShortcutRegistry::applicationKey(application);
-    registry.shortcuts().erase(key);
-    if (shortcut)
-        registry.shortcuts()[key] = shortcut;
     // Also when nothing changed: the save follows every end of recording.
-    registry.shortcutsChanged().onNext();
+    ShortcutRegistry::shared().storeShortcut(shortcut, applicationName(application));
 }

@@ -1,9 +1,9 @@
-#include "Kestrova/ActiveState.h"
+#include "Kestrova/switcher/ActiveState.h"
 
-#include "Kestrova/AppStateContext.h"
-#include "Kestrova/InactiveState.h"
-#include "Kestrova/MainWindowController.h"
-#include "Kestrova/ProgramActivation.h"
+#include "Kestrova/switcher/AppStateContext.h"
+#include "Kestrova/switcher/InactiveState.h"
+#include "Kestrova/switcher/MainWindowController.h"
+#include "Kestrova/switcher/ProgramActivation.h"
 #include "appkit/NSRunningApplication.h"
 #include "appkit/NSWorkspace.h"
 

@@ -1,7 +1,7 @@
-#include "Kestrova/AppViewItem.h"
+#include "Kestrova/switcher/AppViewItem.h"
 
-#include "Kestrova/ApplicationLists.h"
-#include "Kestrova/ShortcutRegistry.h"
+#include "Kestrova/model/ApplicationLists.h"
+#include "Kestrova/model/ShortcutRegistry.h"
 #include "appkit/NSImage.h"
 #include "appkit/NSImageView.h"
 #include "appkit/NSTextField.h"

@@ -1,4 +1,4 @@
-#include "Kestrova/CloseableView.h"
+#include "Kestrova/switcher/CloseableView.h"
 
 #include "appkit/NSApplication.h"
 #include "appkit/NSEvent.h"

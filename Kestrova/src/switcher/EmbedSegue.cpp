@@ -1,6 +1,6 @@
-#include "Kestrova/EmbedSegue.h"
+#include "Kestrova/switcher/EmbedSegue.h"
 
-#include "Kestrova/NavigationController.h"
+#include "Kestrova/switcher/NavigationController.h"
 #include "appkit/NSViewController.h"
 
 void EmbedSegue::perform()

@@ -1,8 +1,8 @@
-#include "Kestrova/InactiveState.h"
+#include "Kestrova/switcher/InactiveState.h"
 
-#include "Kestrova/ActiveState.h"
-#include "Kestrova/AppStateContext.h"
-#include "Kestrova/ProgramActivation.h"
+#include "Kestrova/switcher/ActiveState.h"
+#include "Kestrova/switcher/AppStateContext.h"
+#include "Kestrova/switcher/ProgramActivation.h"
 
 #include <memory>
 

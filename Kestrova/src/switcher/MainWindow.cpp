@@ -1,6 +1,6 @@
-#include "Kestrova/MainWindow.h"
+#include "Kestrova/switcher/MainWindow.h"
 
-#include "Kestrova/CollectionViewPresentable.h"
+#include "Kestrova/base/CollectionViewPresentable.h"
 #include "appkit/NSApplication.h"
 #include "appkit/NSEvent.h"
 #include "appkit/NSView.h"

@@ -1,4 +1,4 @@
-#include "Kestrova/MainWindowController.h"
+#include "Kestrova/switcher/MainWindowController.h"
 
 #include "accessibility/AXUIElement.h"
 #include "appkit/CALayer.h"

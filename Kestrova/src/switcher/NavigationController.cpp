@@ -1,4 +1,4 @@
-#include "Kestrova/NavigationController.h"
+#include "Kestrova/switcher/NavigationController.h"
 
 #include "appkit/NSView.h"
 

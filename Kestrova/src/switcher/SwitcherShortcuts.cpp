@@ -1,10 +1,11 @@
-#include "Kestrova/SwitcherShortcuts.h"
+#include "Kestrova/switcher/SwitcherShortcuts.h"
 
-#include "Kestrova/ApplicationLists.h"
-#include "Kestrova/RunningAppObject.h"
-#include "Kestrova/ShortcutRegistry.h"
-#include "Kestrova/SystemVersion.h"
-#include "Kestrova/WindowManager.h"
+#include "Kestrova/base/KeyDownMonitor.h"
+#include "Kestrova/base/SystemVersion.h"
+#include "Kestrova/model/ApplicationLists.h"
+#include "Kestrova/model/ShortcutRegistry.h"
+#include "Kestrova/model/WindowManager.h"
+#include "Kestrova/switcher/RunningAppObject.h"
 #include "appkit/NSApplication.h"
 #include "appkit/NSEvent.h"
 #include "appkit/NSStoryboard.h"
@@ -52,17 +53,6 @@ void addShortcutActions(SRLocalShortcutMonitor& monitor, const std::vector<Runni
             shortcut, [runningApp, owner](SRShortcutAction&) { return selectApp(runningApp, owner); });
         monitor.addAction(action, SRKeyEventTypeDown);
     }
-}
-
-Id installKeyDownMonitor(std::function<bool(const NSEvent&)> handles)
-{
-    return NSEvent::addLocalMonitorForEventsMatchingMask(
-        NSEventMaskKeyDown,
-        [handles = std::move(handles)](const std::shared_ptr<NSEvent>& event) -> std::shared_ptr<NSEvent> {
-            if (event && handles(*event))
-                return nullptr;
-            return event;
-        });
 }
 
 Id installShortcutKeyMonitor(const std::weak_ptr<NSViewController>& owner,

@@ -1,4 +1,4 @@
-#include "Kestrova/CollectionViewDragDropLayout.h"
+#include "Kestrova/windows/CollectionViewDragDropLayout.h"
 
 #include "appkit/NSCollectionView.h"
 

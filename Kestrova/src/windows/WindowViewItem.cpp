@@ -1,4 +1,4 @@
-#include "Kestrova/WindowViewItem.h"
+#include "Kestrova/windows/WindowViewItem.h"
 
 #include "appkit/NSTextField.h"
 

@@ -1,16 +1,16 @@
-#include "Kestrova/WindowsViewController.h"
+#include "Kestrova/windows/WindowsViewController.h"
 
-#include "Kestrova/ApplicationLists.h"
-#include "Kestrova/CollectionViewDragDropLayout.h"
-#include "Kestrova/FatalError.h"
-#include "Kestrova/ListLayout.h"
-#include "Kestrova/MyCollectionViewDelegate.h"
-#include "Kestrova/NavigationController.h"
-#include "Kestrova/StoryboardContract.h"
-#include "Kestrova/SwitcherShortcuts.h"
-#include "Kestrova/SystemVersion.h"
-#include "Kestrova/WindowManager.h"
-#include "Kestrova/WindowViewItem.h"
+#include "Kestrova/base/FatalError.h"
+#include "Kestrova/base/KeyDownMonitor.h"
+#include "Kestrova/base/ListLayout.h"
+#include "Kestrova/base/MyCollectionViewDelegate.h"
+#include "Kestrova/base/StoryboardContract.h"
+#include "Kestrova/base/SystemVersion.h"
+#include "Kestrova/model/ApplicationLists.h"
+#include "Kestrova/model/WindowManager.h"
+#include "Kestrova/windows/CollectionViewDragDropLayout.h"
+#include "Kestrova/windows/NavigationStack.h"
+#include "Kestrova/windows/WindowViewItem.h"
 #include "appkit/CALayer.h"
 #include "appkit/NSColor.h"
 #include "appkit/NSEvent.h"
@@ -305,6 +305,6 @@ void WindowsViewController::pick(const WindowViewItem& row)
 
 void WindowsViewController::backButtonDidAction(const Id&)
 {
-    if (auto navigation = std::dynamic_pointer_cast<NavigationController>(parentViewController()))
+    if (auto navigation = std::dynamic_pointer_cast<NavigationStack>(parentViewController()))
         navigation->pop(std::static_pointer_cast<NSViewController>(shared_from_this()));
 }

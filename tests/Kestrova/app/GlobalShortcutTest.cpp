@@ -1,9 +1,9 @@
 #include "KestrovaTestFixture.h"
 
-#include "Kestrova/ActiveState.h"
-#include "Kestrova/InactiveState.h"
-#include "Kestrova/MainWindow.h"
-#include "Kestrova/MainWindowController.h"
+#include "Kestrova/switcher/ActiveState.h"
+#include "Kestrova/switcher/InactiveState.h"
+#include "Kestrova/switcher/MainWindow.h"
+#include "Kestrova/switcher/MainWindowController.h"
 #include "appkit/NSRunningApplication.h"
 #include "simulation/SimulatedKeyboard.h"
 

@@ -1,8 +1,8 @@
 // The about window: the version from the main bundle, and closing it hides
 // the program without writing anything.
 
-#include "Kestrova/AboutViewController.h"
-#include "Kestrova/AboutWindow.h"
+#include "Kestrova/screens/AboutViewController.h"
+#include "Kestrova/screens/AboutWindow.h"
 #include "KestrovaTestFixture.h"
 #include "appkit/NSTextField.h"
 #include "appkit/NSView.h"

@@ -1,8 +1,8 @@
 // The permission screen: its button asks the system for Accessibility trust,
 // and only while there is none.
 
-#include "Kestrova/PermissionViewController.h"
-#include "Kestrova/MainWindowController.h"
+#include "Kestrova/screens/PermissionViewController.h"
+#include "Kestrova/switcher/MainWindowController.h"
 #include "KestrovaTestFixture.h"
 #include "appkit/NSButton.h"
 #include "appkit/NSPopover.h"

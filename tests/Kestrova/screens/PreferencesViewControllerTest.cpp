@@ -1,8 +1,8 @@
 // The preferences: the keys, the popover's check boxes bound to the user
 // defaults, and the login helper's registration following "launchAtLogin".
 
-#include "Kestrova/PreferencesViewController.h"
-#include "Kestrova/PreferencesKey.h"
+#include "Kestrova/screens/PreferencesViewController.h"
+#include "Kestrova/base/PreferencesKey.h"
 #include "KestrovaTestFixture.h"
 #include "appkit/NSButton.h"
 #include "appkit/NSPopover.h"

@@ -1,8 +1,8 @@
 // The welcome window: shown at launch until it has been closed once, and
 // closing it records that before the program hides.
 
-#include "Kestrova/WelcomeWindow.h"
-#include "Kestrova/WelcomeWindowController.h"
+#include "Kestrova/screens/WelcomeWindow.h"
+#include "Kestrova/screens/WelcomeWindowController.h"
 #include "KestrovaTestFixture.h"
 #include "appkit/NSButton.h"
 #include "appkit/NSTextField.h"

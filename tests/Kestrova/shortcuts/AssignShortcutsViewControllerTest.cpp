@@ -3,15 +3,15 @@
 // recording stores and saves, the refusal of a shortcut already held, the
 // global hot key while a recorder records, and the shortcuts across runs.
 
-#include "Kestrova/AssignShortcutsViewController.h"
-#include "Kestrova/AssignShortcutViewItem.h"
+#include "Kestrova/shortcuts/AssignShortcutsViewController.h"
+#include "Kestrova/shortcuts/AssignShortcutViewItem.h"
 
-#include "Kestrova/ActiveState.h"
-#include "Kestrova/InactiveState.h"
-#include "Kestrova/MainViewController.h"
-#include "Kestrova/MainWindowController.h"
-#include "Kestrova/PreferencesKey.h"
-#include "Kestrova/StoryboardContract.h"
+#include "Kestrova/base/PreferencesKey.h"
+#include "Kestrova/base/StoryboardContract.h"
+#include "Kestrova/switcher/ActiveState.h"
+#include "Kestrova/switcher/InactiveState.h"
+#include "Kestrova/switcher/MainViewController.h"
+#include "Kestrova/switcher/MainWindowController.h"
 #include "KestrovaTestFixture.h"
 #include "ListSnapshots.h"
 #include "appkit/NSCollectionView.h"

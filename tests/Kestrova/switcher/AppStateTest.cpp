@@ -1,8 +1,8 @@
-#include "Kestrova/ActiveState.h"
-#include "Kestrova/InactiveState.h"
+#include "Kestrova/switcher/ActiveState.h"
+#include "Kestrova/switcher/InactiveState.h"
 
-#include "Kestrova/AppStateContext.h"
-#include "Kestrova/MainWindowController.h"
+#include "Kestrova/switcher/AppStateContext.h"
+#include "Kestrova/switcher/MainWindowController.h"
 #include "KestrovaTestFixture.h"
 #include "appkit/NSApplicationDelegate.h"
 #include "appkit/NSRunningApplication.h"

@@ -1,7 +1,7 @@
 // The tile of one application in the main list, loaded from its nib: what
 // it shows, its selection box, what reuse leaves, and the box as drawn.
 
-#include "Kestrova/AppViewItem.h"
+#include "Kestrova/switcher/AppViewItem.h"
 
 #include "ListSnapshots.h"
 #include "SwitcherTest.h"

@@ -3,14 +3,14 @@
 // by Return, the windows list, and the broken contracts that stop the
 // program.
 
-#include "Kestrova/MainViewController.h"
+#include "Kestrova/switcher/MainViewController.h"
 
-#include "Kestrova/AppViewItem.h"
-#include "Kestrova/InactiveState.h"
-#include "Kestrova/MainWindowController.h"
-#include "Kestrova/NavigationController.h"
-#include "Kestrova/WindowManager.h"
-#include "Kestrova/WindowsViewController.h"
+#include "Kestrova/model/WindowManager.h"
+#include "Kestrova/switcher/AppViewItem.h"
+#include "Kestrova/switcher/InactiveState.h"
+#include "Kestrova/switcher/MainWindowController.h"
+#include "Kestrova/switcher/NavigationController.h"
+#include "Kestrova/windows/WindowsViewController.h"
 #include "ListSnapshots.h"
 #include "SwitcherTest.h"
 #include "appkit/NSCollectionViewGridLayout.h"

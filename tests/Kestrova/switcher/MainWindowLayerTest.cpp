@@ -1,7 +1,7 @@
 // The main window as drawn: a rounded, bordered panel on a window that
 // draws nothing of its own, so that its corners show what lies behind.
 
-#include "Kestrova/MainWindowController.h"
+#include "Kestrova/switcher/MainWindowController.h"
 
 #include "KestrovaTestFixture.h"
 #include "appkit/CALayer.h"

@@ -1,7 +1,7 @@
-#include "Kestrova/MainWindow.h"
+#include "Kestrova/switcher/MainWindow.h"
 
-#include "Kestrova/CloseableView.h"
-#include "Kestrova/CollectionViewPresentable.h"
+#include "Kestrova/base/CollectionViewPresentable.h"
+#include "Kestrova/switcher/CloseableView.h"
 #include "KestrovaTestFixture.h"
 #include "appkit/NSView.h"
 #include "appkit/NSViewController.h"

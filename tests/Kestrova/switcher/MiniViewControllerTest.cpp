@@ -2,15 +2,15 @@
 // shortcuts, the windows list it sizes, and every way out of it ending the
 // switcher as the main window's ways out do.
 
-#include "Kestrova/MiniViewController.h"
+#include "Kestrova/switcher/MiniViewController.h"
 
-#include "Kestrova/ActiveState.h"
-#include "Kestrova/InactiveState.h"
-#include "Kestrova/NavigationController.h"
-#include "Kestrova/PermissionViewController.h"
-#include "Kestrova/RunningAppObject.h"
-#include "Kestrova/WindowManager.h"
-#include "Kestrova/WindowsViewController.h"
+#include "Kestrova/model/WindowManager.h"
+#include "Kestrova/screens/PermissionViewController.h"
+#include "Kestrova/switcher/ActiveState.h"
+#include "Kestrova/switcher/InactiveState.h"
+#include "Kestrova/switcher/NavigationController.h"
+#include "Kestrova/switcher/RunningAppObject.h"
+#include "Kestrova/windows/WindowsViewController.h"
 #include "SwitcherTest.h"
 #include "appkit/NSPopover.h"
 #include "appkit/NSRunningApplication.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kestrova/AppViewItem.h"
-#include "Kestrova/RunningApp.h"
-#include "Kestrova/WindowManager.h"
+#include "Kestrova/model/RunningApp.h"
+#include "Kestrova/model/WindowManager.h"
+#include "Kestrova/switcher/AppViewItem.h"
 #include "KestrovaTestFixture.h"
 #include "appkit/NSRunningApplication.h"
 #include "simulation/SimulatedKeyboard.h"

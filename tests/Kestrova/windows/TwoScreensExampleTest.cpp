@@ -1,14 +1,14 @@
 // The example desktop with two screens, as the windows list will use it: the
 // window order of an application and a raise, told by the transcript.
 
-#include "Kestrova/A11yElement.h"
-#include "Kestrova/WindowManager.h"
+#include "Kestrova/model/A11yElement.h"
+#include "Kestrova/model/WindowManager.h"
 
 #include "KestrovaTestFixture.h"
-#include "WindowsTestSupport.h"
 #include "appkit/NSRunningApplication.h"
 #include "appkit/NSScreen.h"
 #include "driver/Transcript.h"
+#include "model/WindowsTestSupport.h"
 
 #include <sstream>
 #include <string>

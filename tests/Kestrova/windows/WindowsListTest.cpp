@@ -1,13 +1,13 @@
 // The windows list as the user meets it: opened from the switcher with the
 // keyboard, picked from with digits and Return, reordered with the mouse.
 
-#include "Kestrova/CollectionViewDragDropLayout.h"
-#include "Kestrova/MainViewController.h"
-#include "Kestrova/MainWindowController.h"
-#include "Kestrova/NavigationController.h"
-#include "Kestrova/WindowManager.h"
-#include "Kestrova/WindowViewItem.h"
-#include "Kestrova/WindowsViewController.h"
+#include "Kestrova/model/WindowManager.h"
+#include "Kestrova/switcher/MainViewController.h"
+#include "Kestrova/switcher/MainWindowController.h"
+#include "Kestrova/switcher/NavigationController.h"
+#include "Kestrova/windows/CollectionViewDragDropLayout.h"
+#include "Kestrova/windows/WindowViewItem.h"
+#include "Kestrova/windows/WindowsViewController.h"
 #include "ListSnapshots.h"
 #include "appkit/CALayer.h"
 #include "appkit/NSBox.h"
