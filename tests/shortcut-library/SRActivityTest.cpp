@@ -197,7 +197,10 @@ TEST_F(SRActivityTest, MonitorsNameTheirMethodsAfterTheMonitorAtWork)
         {"SRGlobalShortcutMonitor", [] { return std::make_shared<ApplicationMonitor>(); }},
         {"SRShortcutMonitor", [] { return std::make_shared<RecordingMonitor>(); }},
     };
-    for (const auto& [className, make] : monitors) {
+    for (const auto& monitorCase : monitors) {
+        // Named, not bound: a lambda may not capture a structured binding.
+        const std::string& className = monitorCase.first;
+        const auto& make = monitorCase.second;
         SCOPED_TRACE(className);
         auto name = [&](const char* selector) { return "-[" + className + " " + selector + "]"; };
         auto monitor = make();

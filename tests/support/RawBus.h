@@ -56,7 +56,7 @@ public:
     // this connection sent before.
     bool ping(const std::string& destination)
     {
-        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_error error{};  // as SD_BUS_ERROR_NULL, which is a C compound literal
         int r = sd_bus_call_method(bus_, destination.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", &error, nullptr,
                                    "");
         sd_bus_error_free(&error);
