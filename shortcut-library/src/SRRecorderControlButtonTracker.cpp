@@ -19,8 +19,6 @@ constexpr NSTrackingAreaOptions kButtonTrackingOptions =
     NSTrackingMouseEnteredAndExited | NSTrackingActiveWhenFirstResponder | NSTrackingEnabledDuringMouseDrag;
 static_assert(kButtonTrackingOptions == 0x411);
 
-constexpr NSToolTipTag kNoToolTip = std::numeric_limits<NSToolTipTag>::max();
-
 // The platform's point-in-rectangle test: the top edge of a flipped
 // rectangle (the bottom one of an unflipped) belongs to it, the far edges
 // don't.

@@ -90,18 +90,14 @@ CGWindowID A11yElement::windowNumber() const
 
 bool A11yElement::isSameWindow(const A11yElement& other) const
 {
-    return isSameWindow(*this, windowNumber(), other, other.windowNumber());
-}
-
-bool A11yElement::isSameWindow(const A11yElement& a, CGWindowID aNumber, const A11yElement& b, CGWindowID bNumber)
-{
-    if (aNumber != 0 && bNumber != 0)
-        return aNumber == bNumber;
+    CGWindowID number = windowNumber(), otherNumber = other.windowNumber();
+    if (number != 0 && otherNumber != 0)
+        return number == otherNumber;
     // Elements are equal when they name the same thing, however they were
     // read.
-    if (!a.axuiElement_ || !b.axuiElement_)
-        return a.axuiElement_ == b.axuiElement_;
-    return a.axuiElement_->isEqual(Id(b.axuiElement_));
+    if (!axuiElement_ || !other.axuiElement_)
+        return axuiElement_ == other.axuiElement_;
+    return axuiElement_->isEqual(Id(other.axuiElement_));
 }
 
 void A11yElement::raise()

@@ -49,6 +49,16 @@ const SimulatedApplication* SimulatedDesktop::findBundle(const String& key, bool
     return nullptr;
 }
 
+pid_t SimulatedDesktop::findRunningInstance(const String& bundleIdentifier) const
+{
+    for (pid_t pid : workspace_) {
+        const auto& application = *findRunning(pid);
+        if (!application.terminated && application.bundleIdentifier == bundleIdentifier)
+            return pid;
+    }
+    return 0;
+}
+
 std::vector<SimulatedDesktop::Application> SimulatedDesktop::runningApplications() const
 {
     std::lock_guard lock(mutex_);
@@ -175,13 +185,10 @@ std::optional<pid_t> SimulatedDesktop::launchIdentifierLocked(const String& bund
                                                               std::vector<DesktopChange>& changes)
 {
     if (!options.newInstance) {
-        for (pid_t pid : workspace_) {
-            const auto& application = *findRunning(pid);
-            if (!application.terminated && application.bundleIdentifier == bundleIdentifier) {
-                if (options.activates)
-                    activateLocked(pid, ActivationRecord{.requester = options.requester, .via = "launch"}, changes);
-                return pid;
-            }
+        if (pid_t pid = findRunningInstance(bundleIdentifier)) {
+            if (options.activates)
+                activateLocked(pid, ActivationRecord{.requester = options.requester, .via = "launch"}, changes);
+            return pid;
         }
     }
     const auto* bundle = findBundle(bundleIdentifier, false);

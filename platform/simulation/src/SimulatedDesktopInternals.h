@@ -17,6 +17,14 @@ inline bool canBeActive(const SimulatedApplication& application)
     return !application.terminated && application.activationPolicy != ActivationPolicy::Prohibited;
 }
 
+// Whether the window is the application's front window, main and focused:
+// raising it then changes nothing.
+inline bool isRaised(const SimulatedApplication& application, CGWindowID number)
+{
+    return !application.windows.empty() && application.windows.front().number == number &&
+           application.mainWindow == number && application.focusedWindow == number;
+}
+
 }  // namespace detail
 
 template <class F> void SimulatedDesktop::changeRunning(pid_t pid, F&& change)

@@ -94,11 +94,7 @@ std::vector<pid_t> SimulatedDesktop::logIn()
         for (const auto& item : std::vector<LoginItem>(state_.loginItems)) {
             if (!item.enabled)
                 continue;
-            bool running = std::any_of(workspace_.begin(), workspace_.end(), [&](pid_t pid) {
-                const auto& app = *findRunning(pid);
-                return !app.terminated && app.bundleIdentifier == item.bundleIdentifier;
-            });
-            if (running)
+            if (findRunningInstance(item.bundleIdentifier) != 0)
                 continue;
             if (auto pid = launchIdentifierLocked(item.bundleIdentifier, LaunchOptions{.activates = false}, changes))
                 launched.push_back(*pid);

@@ -120,12 +120,7 @@ bool SimulatedDesktop::closeWindow(CGWindowID number)
 void SimulatedDesktop::raiseLocked(pid_t pid, CGWindowID number, std::vector<DesktopChange>& changes)
 {
     const auto& record = *running_.at(pid);
-    const auto& application = record.application();
-    const auto* window = record.window(number);
-    if (!window)
-        return;
-    if (window == &application.windows.front() && application.mainWindow == number &&
-        application.focusedWindow == number)
+    if (!record.window(number) || detail::isRaised(record.application(), number))
         return;
     changeRunning(pid, [&](SimulatedApplication& raising) { raiseWithin(raising, number, changes); });
 }
@@ -137,9 +132,8 @@ void SimulatedDesktop::raiseWithin(SimulatedApplication& application, CGWindowID
                            [&](const auto& window) { return window.number == number; });
     if (it == application.windows.end())
         return;
-    // Raising the window that is in front already, main and focused, changes
-    // nothing, and nothing is told.
-    if (it == application.windows.begin() && application.mainWindow == number && application.focusedWindow == number)
+    // Nothing changes, and nothing is told.
+    if (detail::isRaised(application, number))
         return;
     std::rotate(application.windows.begin(), it, it + 1);
     application.mainWindow = number;

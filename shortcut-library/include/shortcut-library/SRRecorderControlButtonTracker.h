@@ -68,6 +68,9 @@ public:
     NSRect areaOf(SRRecorderControlButtonTag button) const;
 
 private:
+    // The tag of a tool tip not shown.
+    static constexpr NSToolTipTag kNoToolTip = std::numeric_limits<NSToolTipTag>::max();
+
     NSPoint pointerLocation() const;
     bool contains(SRRecorderControlButtonTag button, NSPoint point) const;
     void redisplay(SRRecorderControlButtonTag button);
@@ -78,8 +81,8 @@ private:
     std::shared_ptr<NSTrackingArea> cancelButtonTrackingArea_;
     std::shared_ptr<NSTrackingArea> clearButtonTrackingArea_;
     SRRecorderControlButtonTag mouseTrackingButtonTag_ = SRRecorderControlButtonTagNone;
-    NSToolTipTag cancelButtonToolTipTag_ = std::numeric_limits<NSToolTipTag>::max();
-    NSToolTipTag clearButtonToolTipTag_ = std::numeric_limits<NSToolTipTag>::max();
+    NSToolTipTag cancelButtonToolTipTag_ = kNoToolTip;
+    NSToolTipTag clearButtonToolTipTag_ = kNoToolTip;
 };
 
 }  // namespace detail

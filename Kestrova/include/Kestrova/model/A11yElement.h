@@ -44,7 +44,6 @@ public:
     // that windows whose numbers the interface won't give are still told
     // apart (and each still recognised at the next reading).
     bool isSameWindow(const A11yElement& other) const;
-    static bool isSameWindow(const A11yElement& a, CGWindowID aNumber, const A11yElement& b, CGWindowID bNumber);
 
     // Makes the window its application's main, main and focused window.
     // With two or more screens the window might sit on a screen that doesn't

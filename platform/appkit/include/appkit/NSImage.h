@@ -109,7 +109,6 @@ public:
     String description() const override;
 
 private:
-    struct Placement;
     void loadFileRepresentations() const;
     std::shared_ptr<NSBitmapImageRep> bestBitmap(CGFloat pixelsPerPoint) const;
     void draw(NSRect rect, NSRect fromRect, NSCompositingOperation operation, CGFloat fraction, bool respectFlipped,

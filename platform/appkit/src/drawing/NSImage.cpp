@@ -455,7 +455,7 @@ void NSImage::draw(NSRect rect, NSRect fromRect, NSCompositingOperation operatio
         return;
     NSRect bounds = {NSZeroPoint, size_};
     NSRect source = CGRectIsEmpty(fromRect) ? bounds : CGRectIntersection(CGRectStandardize(fromRect), bounds);
-    if (CGRectIsNull(source) || CGRectIsEmpty(source) || (!bestBitmap(1) && !handler_))
+    if (CGRectIsNull(source) || CGRectIsEmpty(source) || !isValid())
         return;
 
     CGContextRef cg = context->CGContext();

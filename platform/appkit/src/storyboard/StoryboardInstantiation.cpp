@@ -330,7 +330,7 @@ void StoryboardInstantiation::connectViewController(const StoryboardObject& obje
 
     std::shared_ptr<NSView> view;
     if (object.view)
-        view = std::static_pointer_cast<NSView>(byTemplate_.at(object.view.get()));
+        view = madeFrom<NSView>(*object.view);
     if (!view && children.empty())
         return;
     // The view is handed over when the controller first asks for it, so that
@@ -368,7 +368,7 @@ void StoryboardInstantiation::connectWindowController(const StoryboardObject& ob
     controller->setStoryboard(storyboard_);
     std::shared_ptr<NSWindow> window;
     if (object.window)
-        window = std::static_pointer_cast<NSWindow>(byTemplate_.at(object.window.get()));
+        window = madeFrom<NSWindow>(*object.window);
     std::shared_ptr<NSViewController> content;
     if (object.contentViewController)
         content = std::static_pointer_cast<NSViewController>(

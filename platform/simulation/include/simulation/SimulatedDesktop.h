@@ -269,6 +269,9 @@ private:
     // --- Applications ---
 
     const SimulatedApplication* findBundle(const String& key, bool byPath) const;
+    // The first running (not terminated) application in workspace order
+    // with that bundle identifier; 0 when none runs.
+    pid_t findRunningInstance(const String& bundleIdentifier) const;
     bool activateLocked(pid_t target, ActivationRecord request, std::vector<DesktopChange>& changes);
     std::optional<pid_t> launchLocked(const SimulatedApplication& bundle, const LaunchOptions& options,
                                       std::vector<DesktopChange>& changes);
