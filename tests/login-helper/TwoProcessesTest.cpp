@@ -16,6 +16,7 @@
 #include "foundation/SessionProcesses.h"
 #include "servicemanagement/SMLoginItem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -51,6 +52,17 @@ std::string switcherAnnouncement(const std::string& connection)
 }
 const std::string kSwitcherInstance = "org.kestrova.Instance.com_2ekestrova_2eKestrova";
 const std::string kSwitcherLaunch = "org.kestrova.Launching.com_2ekestrova_2eKestrova";
+
+// A desktop of the switcher and Finder, with their pids.
+std::string desktopWith(pid_t own, pid_t finder)
+{
+    return "{\"applications\": [\n"
+           "  {\"pid\": " +
+           std::to_string(own) +
+           ", \"bundleIdentifier\": \"com.kestrova.Kestrova\", \"name\": \"Kestrova\", \"self\": true},\n"
+           "  {\"pid\": " +
+           std::to_string(finder) + ", \"bundleIdentifier\": \"com.apple.finder\", \"name\": \"Finder\"}\n]}\n";
+}
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& wanted)
 {
@@ -107,6 +119,22 @@ bool endsWithin(pid_t pid, std::chrono::milliseconds limit)
     return done;
 }
 
+// A file of /proc; empty once the process it tells of has gone, which may be
+// while it is read.
+std::string readProcessFile(const std::string& file)
+{
+    std::string text;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char chunk[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        text.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    ::close(fd);
+    return n < 0 ? std::string() : text;
+}
+
 // The processes whose parent is this one that run `program`: those the test
 // started, and, as their subreaper, those whose parent has gone since. One
 // that has exited and waits to be reaped runs nothing.
@@ -120,7 +148,7 @@ std::vector<pid_t> childrenRunning(const std::string& program)
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         // "pid (name) state parent ...": the name may hold anything.
-        std::string stat = TemporaryFolder::read(entry.path() / "stat");
+        std::string stat = readProcessFile(entry.path() / "stat");
         std::size_t nameEnd = stat.rfind(')');
         if (nameEnd == std::string::npos)
             continue;
@@ -219,13 +247,30 @@ protected:
     }
     static bool waitFor(const std::function<bool()>& done) { return runMainRunLoopUntil(done); }
 
+    // This process has taken in what the bus told it so far: a ping reaches
+    // our connection behind every notice the bus sent it before.
+    void catchUpWithTheBus()
+    {
+        RawBus probe(bus_.address());
+        ASSERT_TRUE(probe.ok());
+        ASSERT_TRUE(probe.ping(SessionBus::uniqueName()));
+    }
+
     // Ends the switcher the way the system does, and reads what it wrote.
+    // Before the signal, it has taken in what the bus told it (a helper
+    // that left, for one), as a ping reaches it behind that; afterwards
+    // this process knows it has gone, so that the next switcher looked for
+    // is a new one.
     std::vector<std::string> endSwitcher()
     {
+        RawBus probe(bus_.address());
+        EXPECT_TRUE(probe.ok());
         for (pid_t pid : running(kSwitcher)) {
+            EXPECT_TRUE(probe.ping(probe.connectionOf(pid))) << "pid " << pid;
             ::kill(pid, SIGTERM);
             EXPECT_TRUE(waitForExit(pid));
         }
+        EXPECT_TRUE(waitFor([] { return count(kSwitcher) == 0; }));
         return linesOf(TemporaryFolder::read(home_ / "Library/Logs/Kestrova.log"));
     }
 
@@ -270,6 +315,58 @@ TEST_F(TwoProcessesTest, TheHelperQuitsAtOnceWhileTheSwitcherRuns)
     // to tell it.
     EXPECT_FALSE(hasLine(lines, "  notification posted: killLauncher, object \"com.kestrova.Kestrova\""));
     EXPECT_TRUE(hasLine(lines, "ended"));
+}
+
+// The kernel hands out pids without knowing the simulated desktop's: a
+// program's real pid may be one the other's desktop gave to a process of its
+// own (the more likely once the kernel's pids come round to small numbers).
+TEST_F(TwoProcessesTest, TheHelperSeesTheSwitcherWhosePidItsDesktopGaveToItself)
+{
+    auto switcher = start(KESTROVA_PROGRAM, {"--no-script"});
+    ASSERT_TRUE(waitFor([] { return count(kSwitcher) == 1; }));
+    pid_t taken = switcher->pid();
+    std::string desktop = home_.write("desktop.json", desktopWith(taken, taken + 1));
+
+    auto helper = start(KESTROVA_HELPER_PROGRAM, {"--no-script", "--desktop", desktop}, true);
+    auto ended = helper->waitWithin(std::chrono::seconds(20));
+    ASSERT_TRUE(ended) << "the helper missed the switcher, and waits";
+    EXPECT_EQ(*ended, 0);
+    auto said = helper->readRemainingLines();
+    const std::string renumbered =
+        "default The program com.kestrova.Kestrova of the session (pid " + std::to_string(taken) + ") runs as pid ";
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+        return line.rfind(renumbered, 0) == 0;
+    })) << ::testing::PrintToString(said);
+    EXPECT_EQ(arrived(kSwitcher), 1u) << "nothing else was opened";
+    EXPECT_FALSE(std::filesystem::exists(home_ / "Library/Logs/Kestrova.log"));
+    switcher->kill(SIGTERM);
+    EXPECT_EQ(switcher->wait(), 0);
+}
+
+TEST_F(TwoProcessesTest, TheSwitcherSeesTheHelperWhosePidItsDesktopGaveToAnotherApplication)
+{
+    // A helper outside the switcher's bundle opens nothing, and waits.
+    std::filesystem::copy(KESTROVA_HELPER_BUNDLE, home_ / "KestrovaHelper.app",
+                          std::filesystem::copy_options::recursive);
+    auto helper = start(home_ / "KestrovaHelper.app/Contents/MacOS/KestrovaHelper", {"--no-script"}, true);
+    ASSERT_TRUE(waitFor([] { return count(kHelper) == 1; }));
+    pid_t taken = helper->pid();
+    std::string desktop = home_.write("desktop.json", desktopWith(taken + 1, taken));
+
+    auto switcher = start(KESTROVA_PROGRAM, {"--no-script", "--desktop", desktop}, true);
+    auto ended = helper->waitWithin(std::chrono::seconds(20));
+    ASSERT_TRUE(ended) << "the switcher missed the helper, and told it nothing";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(hasLine(helper->readRemainingLines(), "  quit: KestrovaHelper"));
+    switcher->kill(SIGTERM);
+    EXPECT_EQ(switcher->wait(), 0);
+    auto said = switcher->readRemainingLines();
+    const std::string renumbered = "default The program com.kestrova.KestrovaHelper of the session (pid " +
+                                   std::to_string(taken) + ") runs as pid ";
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+        return line.rfind(renumbered, 0) == 0 && line.ends_with(" on the simulated desktop, where Finder has its pid");
+    })) << ::testing::PrintToString(said);
+    EXPECT_TRUE(hasLine(said, "  notification posted: killLauncher, object \"com.kestrova.Kestrova\""));
 }
 
 TEST_F(TwoProcessesTest, OnlyTheSwitchersOwnKillLauncherEndsTheHelper)
@@ -425,8 +522,14 @@ TEST_F(TwoProcessesTest, TheSwitcherAndTheHelperStartedTogetherLeaveOneSwitcherA
         }
         EXPECT_EQ(childrenRunning(KESTROVA_PROGRAM), std::vector<pid_t>{switcher->pid()});
 
-        // Once it is on the bus it ends cleanly, as the system ends it.
-        ASSERT_TRUE(waitFor([] { return count(kSwitcher) >= 1; }));
+        // Once it is on the bus it ends cleanly, as the system ends it. The
+        // switcher of the round before may still be known here a moment
+        // after it went: this very one is waited for.
+        pid_t started = switcher->pid();
+        ASSERT_TRUE(waitFor([started] {
+            auto pids = running(kSwitcher);
+            return std::find(pids.begin(), pids.end(), started) != pids.end();
+        }));
         switcher->kill(SIGTERM);
         EXPECT_EQ(switcher->wait(), 0);
         EXPECT_TRUE(childrenRunning(KESTROVA_HELPER_PROGRAM).empty());
@@ -521,9 +624,12 @@ TEST_F(TwoProcessesTest, ALoginWhileTheSwitcherRunsStartsAHelperThatQuitsAtOnce)
 
     // The helper may come onto the bus and leave again before this process
     // has learnt who it was, so its end is watched by its pid, and what it
-    // did is read from its log.
+    // did is read from its log. Its coming may be taken in here only after
+    // it ended: once this process has caught up with the bus, the helper
+    // can only go.
     pid_t helper = std::stoi(started->substr(startedLine.size()));
     EXPECT_TRUE(endsWithin(helper, std::chrono::seconds(20))) << "the helper quits by itself";
+    catchUpWithTheBus();
     ASSERT_TRUE(waitFor([] { return count(kHelper) == 0; }));
     EXPECT_LE(arrived(kHelper), 1u);
     auto said = linesOf(TemporaryFolder::read(home_ / "Library/Logs/KestrovaHelper.log"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "appkit/NSImage.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSException.h"
@@ -94,10 +95,6 @@ protected:
 
     void SetUp() override
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() /
-                ("sr-style-" + std::string(test->test_suite_name()) + "-" + test->name());
-        std::filesystem::remove_all(root_);
         NSBundle::resetForTesting();
         NSImage::resetNamedImagesForTesting();
     }
@@ -106,10 +103,11 @@ protected:
         NSBundle::resetForTesting();
         NSImage::resetNamedImagesForTesting();
         detail::SRSetLibraryCodeBundlePath(SR_TEST_CODE_BUNDLE);
-        std::filesystem::remove_all(root_);
     }
 
-    Path app() const { return root_ / "Test.app"; }
+    // In a folder of the test's own: the same test of another build may run
+    // at the same moment.
+    Path app() const { return Path(root_.path()) / "Test.app"; }
     Path mainResources() const { return app() / "Contents/Resources"; }
     Path libraryResources() const { return mainResources() / "ShortcutLibrary_ShortcutLibrary.bundle/Resources"; }
 
@@ -141,5 +139,5 @@ protected:
     }
 
 private:
-    Path root_;
+    TemporaryFolder root_;
 };

@@ -206,6 +206,29 @@ TEST(SimulatedDesktopTest, AnApplicationThatQuitCanBeLaunchedAgain)
               String("/Self.app/Contents/Library/LoginItems/Helper.app"));
 }
 
+// A process from outside keeps its pid when it is free; one the desktop has
+// given to a process of its own (a real program's pid, handed out by the
+// kernel) joins under a fresh one, and the process that has it stays as it
+// was.
+TEST(SimulatedDesktopTest, AProcessFromOutsideJoinsUnderAFreshPidWhenItsOwnIsTaken)
+{
+    SimulatedDesktop desktop(state());
+    ChangeRecorder recorder(desktop);
+    EXPECT_EQ(desktop.addRunningApplicationUnderFreePid({.pid = 60, .localizedName = String("Free")}), 60);
+    auto joined = desktop.addRunningApplicationUnderFreePid({.pid = 20, .localizedName = String("Taken")});
+    ASSERT_TRUE(joined);
+    EXPECT_NE(*joined, 20);
+    EXPECT_EQ(desktop.application(*joined)->localizedName, String("Taken"));
+    EXPECT_EQ(desktop.application(20)->localizedName, String("B"));
+    ASSERT_EQ(recorder.changes.size(), 2u);
+    EXPECT_EQ(recorder.changes[1].kind, Kind::ApplicationLaunched);
+    EXPECT_EQ(recorder.changes[1].pid, *joined);
+    EXPECT_EQ(desktop.frontmostApplication(), 10);
+
+    EXPECT_FALSE(desktop.addRunningApplicationUnderFreePid({.pid = 0}));
+    EXPECT_EQ(desktop.runningApplications().size(), 7u);
+}
+
 // Launched processes get fresh pids even when the largest pid in use is at
 // the top of the range: counting on from it would overflow.
 TEST(SimulatedDesktopTest, PidsStartOverAtTheTopOfTheirRange)

@@ -4,7 +4,10 @@
 // asleep until work arrives, until the test's condition holds. The callbacks
 // the test waits for stop the loop (NSRunLoop::mainRunLoop().stop()) so that
 // the condition is looked at again. The limit only ends a test that would
-// otherwise hang; a working test never reaches it.
+// otherwise hang; a working test never reaches it. Answers whether the
+// condition held when the wait ended: a condition that a state passing by can
+// meet is no sign of the state the test then looks at, so wait for one that
+// holds once reached.
 
 #include "foundation/NSRunLoop.h"
 
@@ -31,8 +34,11 @@ inline bool runMainRunLoopUntil(const std::function<bool()>& done,
         }
     });
     loop.runUntilIdle();
-    while (!done() && !expired)
+    bool reached = done();
+    while (!reached && !expired) {
         loop.run();
+        reached = done();
+    }
     {
         std::lock_guard lock(mutex);
         over = true;
@@ -42,5 +48,5 @@ inline bool runMainRunLoopUntil(const std::function<bool()>& done,
     // The watchdog's stop may still be queued: drop it with whatever else
     // has no one waiting for it.
     loop.runUntilIdle();
-    return done();
+    return reached;
 }

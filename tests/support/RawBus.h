@@ -4,6 +4,7 @@
 #include "foundation/Id.h"
 #include "foundation/String.h"
 
+#include <sys/types.h>
 #include <systemd/sd-bus.h>
 
 #include <cstdint>
@@ -61,6 +62,27 @@ public:
                                    "");
         sd_bus_error_free(&error);
         return r >= 0;
+    }
+
+    // The connection of the process with this pid, such as ":1.7"; empty
+    // when it has none.
+    std::string connectionOf(pid_t pid)
+    {
+        char** names = nullptr;
+        std::string found;
+        if (sd_bus_list_names(bus_, &names, nullptr) < 0)
+            return found;
+        for (char** n = names; *n; ++n) {
+            sd_bus_creds* creds = nullptr;
+            pid_t owner = 0;
+            if (found.empty() && **n == ':' && sd_bus_get_name_creds(bus_, *n, SD_BUS_CREDS_PID, &creds) >= 0 &&
+                sd_bus_creds_get_pid(creds, &owner) >= 0 && owner == pid)
+                found = *n;
+            sd_bus_creds_unref(creds);
+            std::free(*n);
+        }
+        std::free(names);
+        return found;
     }
 
     // The bus name of the process that announced this identifier.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -86,19 +87,30 @@ void SessionProcessMirror::arrived(const SessionProcess& process)
         }
         return;
     }
+    // The kernel hands out pids without knowing the desktop's, so the
+    // desktop may have given this one to a process of its own (the more
+    // likely once the kernel's pids have come round to small numbers again).
+    // Left out, the program would be missed by whoever looks for it.
     auto desktop = simulation::SimulatedDesktop::current();
-    if (!desktop->addRunningApplication(describe(process))) {
-        Log::info("The program %s of the session (pid %d) is left out: the simulated desktop has that pid already",
-                  process.bundleIdentifier.utf8().c_str(), static_cast<int>(pid));
+    auto holder = desktop->application(pid);
+    auto onDesktop = desktop->addRunningApplicationUnderFreePid(describe(process));
+    if (!onDesktop)
         return;
+    if (*onDesktop != pid) {
+        auto name = holder && holder->localizedName ? holder->localizedName->utf8() : std::string("a process");
+        Log::info("The program %s of the session (pid %d) runs as pid %d on the simulated desktop, where %s has its "
+                  "pid",
+                  process.bundleIdentifier.utf8().c_str(), static_cast<int>(pid), static_cast<int>(*onDesktop),
+                  name.c_str());
     }
-    mirrored_.insert(pid);
+    mirrored_[pid] = *onDesktop;
 }
 
 void SessionProcessMirror::departed(const SessionProcess& process)
 {
     pid_t pid = process.processIdentifier;
-    if (!mirrored_.count(pid))
+    auto it = mirrored_.find(pid);
+    if (it == mirrored_.end())
         return;
     // A process that announced more than one identifier stays while any is
     // left.
@@ -106,6 +118,7 @@ void SessionProcessMirror::departed(const SessionProcess& process)
     if (std::any_of(still.begin(), still.end(),
                     [pid](const SessionProcess& p) { return p.processIdentifier == pid && p.isApplication; }))
         return;
-    mirrored_.erase(pid);
-    simulation::SimulatedDesktop::current()->quitApplication(pid);
+    pid_t onDesktop = it->second;
+    mirrored_.erase(it);
+    simulation::SimulatedDesktop::current()->quitApplication(onDesktop);
 }

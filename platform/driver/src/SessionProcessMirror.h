@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -12,8 +13,9 @@
 // the bus) among the simulated desktop's running applications, with their
 // real pids, and takes them off when they go: so a program sees the other
 // programs of the session in its workspace as it sees the simulated ones.
-// A program that announces an application it doesn't run the executable of
-// is left out, and said so once.
+// A program whose real pid the desktop has given to one of its own processes
+// joins under a fresh pid (and it is said so). A program that announces an
+// application it doesn't run the executable of is left out, and said so once.
 class SessionProcessMirror {
 public:
     SessionProcessMirror() = default;
@@ -33,6 +35,7 @@ private:
     void departed(const SessionProcess& process);
 
     std::shared_ptr<SessionProcesses::Observation> observation_;
-    std::set<pid_t> mirrored_;
+    // Real pid to the pid it runs under on the desktop.
+    std::map<pid_t, pid_t> mirrored_;
     std::set<std::pair<pid_t, String>> leftOut_;
 };

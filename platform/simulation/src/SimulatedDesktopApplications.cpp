@@ -261,6 +261,24 @@ bool SimulatedDesktop::quitApplication(pid_t pid)
     return true;
 }
 
+void SimulatedDesktop::addRunningLocked(SimulatedApplication application, std::vector<DesktopChange>& changes)
+{
+    application.terminated = false;
+    application.ownProcess = false;
+    for (auto& window : application.windows) {
+        if (window.number == 0 || numberInUse(window.number))
+            window.number = freshWindowNumber();
+    }
+    settleMainAndFocus(application);
+    pid_t pid = application.pid;
+    // A pid comes round again: the process that had it before is gone.
+    if (lastQuit_.erase(pid) != 0)
+        std::erase_if(quit_, [pid](const Record& gone) { return gone->application().pid == pid; });
+    workspace_.push_back(pid);
+    putRunning(std::move(application));
+    changes.push_back({.kind = DesktopChange::Kind::ApplicationLaunched, .pid = pid});
+}
+
 bool SimulatedDesktop::addRunningApplication(SimulatedApplication application)
 {
     std::vector<DesktopChange> changes;
@@ -268,23 +286,26 @@ bool SimulatedDesktop::addRunningApplication(SimulatedApplication application)
         std::lock_guard lock(mutex_);
         if (application.pid == 0 || findRunning(application.pid))
             return false;
-        application.terminated = false;
-        application.ownProcess = false;
-        for (auto& window : application.windows) {
-            if (window.number == 0 || numberInUse(window.number))
-                window.number = freshWindowNumber();
-        }
-        settleMainAndFocus(application);
-        pid_t pid = application.pid;
-        // A pid comes round again: the process that had it before is gone.
-        if (lastQuit_.erase(pid) != 0)
-            std::erase_if(quit_, [pid](const Record& gone) { return gone->application().pid == pid; });
-        workspace_.push_back(pid);
-        putRunning(std::move(application));
-        changes.push_back({.kind = DesktopChange::Kind::ApplicationLaunched, .pid = pid});
+        addRunningLocked(std::move(application), changes);
     }
     deliver(changes);
     return true;
+}
+
+std::optional<pid_t> SimulatedDesktop::addRunningApplicationUnderFreePid(SimulatedApplication application)
+{
+    std::vector<DesktopChange> changes;
+    pid_t pid = application.pid;
+    {
+        std::lock_guard lock(mutex_);
+        if (pid == 0)
+            return std::nullopt;
+        if (findRunning(pid))
+            application.pid = pid = freshPid();
+        addRunningLocked(std::move(application), changes);
+    }
+    deliver(changes);
+    return pid;
 }
 
 bool SimulatedDesktop::setOwnProcessIdentity(std::optional<String> bundleIdentifier,

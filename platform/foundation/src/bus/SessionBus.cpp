@@ -150,8 +150,10 @@ void SessionBus::disconnect()
     }
     if (!old)
         return;
-    bus::detachProcesses();
+    // Closed first: until its serving thread has stopped, a notice it is
+    // reading could make a process known again after the forgetting.
     old->close();
+    bus::detachProcesses();
 }
 
 bool SessionBus::isConnected()

@@ -363,8 +363,11 @@ void admit(sd_bus* bus, const std::string& name, const String& identifier, const
         name, owner, {.bundleIdentifier = identifier, .processIdentifier = *pid, .isApplication = application});
 }
 
-// On the serving thread, with the bus locked.
-void nameOwnerChanged(sd_bus* bus, sd_bus_message* message)
+// On the serving thread, with the bus locked. What our own connection
+// (`self`) announces is known as it is announced and withdrawn: its notices
+// come round later, and would tell of a moment gone by (a withdrawn
+// announcement as if made again, or one made again as if withdrawn).
+void nameOwnerChanged(sd_bus* bus, sd_bus_message* message, const std::string& self)
 {
     const char* name = nullptr;
     const char* oldOwner = nullptr;
@@ -374,9 +377,9 @@ void nameOwnerChanged(sd_bus* bus, sd_bus_message* message)
     auto identifier = bundleIdentifierOf(name);
     if (!identifier)
         return;
-    if (*oldOwner)
+    if (*oldOwner && self != oldOwner)
         Registry::shared().departed(name);
-    if (*newOwner)
+    if (*newOwner && self != newOwner)
         admit(bus, name, *identifier, newOwner);
 }
 
@@ -431,7 +434,10 @@ void attachProcesses(const std::shared_ptr<BusConnection>& connection)
                        prefix + "'";
     // Watching first, then listing: whoever comes in between is seen twice,
     // and kept once.
-    if (!connection->addMatch(rule, nameOwnerChanged, error)) {
+    auto follow = [self = connection->uniqueName()](sd_bus* bus, sd_bus_message* message) {
+        nameOwnerChanged(bus, message, self);
+    };
+    if (!connection->addMatch(rule, follow, error)) {
         Log::error("Cannot follow the programs of the session: %s", error.c_str());
         return;
     }

@@ -125,6 +125,11 @@ public:
     // session) joins the running list as it is, with its own pid, without
     // activation. False, and nothing changes, for pid 0 or a pid in use.
     bool addRunningApplication(SimulatedApplication application);
+    // The same for a process whose pid the desktop didn't give: the kernel's
+    // pids and the desktop's own may meet, and then it joins under a fresh
+    // pid, as the desktop would launch it. Answers the pid it runs under;
+    // nothing, and nothing changes, for pid 0.
+    std::optional<pid_t> addRunningApplicationUnderFreePid(SimulatedApplication application);
     // The program the desktop runs is another one than described: its own
     // process takes that program's bundle identifier, name, bundle and
     // policy, keeping its pid and windows. False without an own process.
@@ -277,6 +282,9 @@ private:
                                       std::vector<DesktopChange>& changes);
     std::optional<pid_t> launchIdentifierLocked(const String& bundleIdentifier, const LaunchOptions& options,
                                                 std::vector<DesktopChange>& changes);
+    // With the lock held: the application joins as it is, under a pid that
+    // is free.
+    void addRunningLocked(SimulatedApplication application, std::vector<DesktopChange>& changes);
     // With the lock held: the active application `leaving` goes away (quits
     // or hides); activation moves on.
     void handActivationOn(pid_t leaving, std::vector<DesktopChange>& changes);
