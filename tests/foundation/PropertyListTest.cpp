@@ -394,13 +394,16 @@ TEST(PropertyListTest, WhatOtherWritersMayWriteStillReads)
 TEST(PropertyListTest, NestingAndSharingAreMeasuredBeforeTheLibraryBuildsAnything)
 {
     using namespace std::string_literals;
-    auto xmlArrays = [](std::size_t depth, const std::string& between = "") {
+    auto arrays = [](std::size_t depth, const std::string& between = "") {
         std::string body;
         for (std::size_t i = 0; i < depth; ++i)
             body += "<array>" + between;
         for (std::size_t i = 0; i < depth; ++i)
             body += "</array>";
-        return xmlDocument(body);
+        return body;
+    };
+    auto xmlArrays = [&arrays](std::size_t depth, const std::string& between = "") {
+        return xmlDocument(arrays(depth, between));
     };
     // The deepest the reader takes: arrays at every level up to the limit,
     // the innermost one empty.
@@ -439,6 +442,15 @@ TEST(PropertyListTest, NestingAndSharingAreMeasuredBeforeTheLibraryBuildsAnythin
          .error = "nested too deeply"},
         {.name = "closes in processing instructions",
          .document = xmlArrays(deepest + 1, "<?pi </array> ?>"),
+         .error = "nested too deeply"},
+        // The library quotes with double quotes only: what stands between
+        // single ones is read, however deep.
+        {.name = "nesting between single quotes in a tag",
+         .document = xmlDocument("<array a='>" + arrays(200000) + "</array><string>'</string>"),
+         .error = "nested too deeply"},
+        {.name = "nesting between single quotes in the document type",
+         .document = "<?xml version=\"1.0\"?><!DOCTYPE plist ' >" + arrays(200000) +
+                     " ' ><plist version=\"1.0\"><array/></plist>",
          .error = "nested too deeply"},
         // Nor does what only looks like an open make it deeper.
         {.name = "opens in comments", .document = xmlArrays(3, "<!-- <array> -->"), .error = nullptr},

@@ -30,7 +30,8 @@ bool isBlank(char c)
 // Where the markup that starts at `at` ends (one past it), or npos when it
 // doesn't: comments, character data, processing instructions and the
 // document type (with its internal subset) are skipped whole, a tag up to
-// its ">" outside quoted attribute values.
+// its ">" outside double-quoted text. Single quotes quote nothing: the
+// library reads what stands between them as markup.
 std::size_t markupEnd(std::string_view text, std::size_t at)
 {
     auto past = [&](std::string_view close, std::size_t from) {
@@ -44,19 +45,16 @@ std::size_t markupEnd(std::string_view text, std::size_t at)
         return past("]]>", at + 9);
     if (rest.starts_with("<?"))
         return past("?>", at + 2);
-    char quote = 0;
+    bool quoted = false;
     bool subset = false;
     for (std::size_t i = at + 1; i < text.size(); ++i) {
         char c = text[i];
-        if (quote) {
-            quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (rest.starts_with("<!") && (c == '[' || c == ']')) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && rest.starts_with("<!") && (c == '[' || c == ']'))
             subset = c == '[';
-        } else if (c == '>' && !subset) {
+        else if (!quoted && !subset && c == '>')
             return i + 1;
-        }
     }
     return std::string_view::npos;
 }
