@@ -310,6 +310,12 @@ TEST(PropertyListTest, InputThatWouldReadAsAnotherValueIsUnreadable)
         {.name = "binary 8-bit string that is no UTF-8",
          .document = binaryDocument("\x52\x61\xff"s),
          .error = "a string is not UTF-8"},
+        {.name = "binary lone surrogate behind a 9-byte offset",
+         .document = binaryDocument("\x62\x00\x61\xd8\x00"s, 9),
+         .error = "a string holds a lone UTF-16 surrogate"},
+        {.name = "binary string with a 16-byte length that is no UTF-8",
+         .document = binaryDocument("\x5f\x14"s + binaryBigEndian(2, 16) + "\x61\xff"),
+         .error = "a string is not UTF-8"},
         {.name = "XML reference to a surrogate",
          .document = xmlDocument("<dict><key>a&#xD800;</key><string>x</string></dict>"),
          .error = "the character reference \"&#xD800;\" names no character"},
@@ -394,13 +400,16 @@ TEST(PropertyListTest, WhatOtherWritersMayWriteStillReads)
 TEST(PropertyListTest, NestingAndSharingAreMeasuredBeforeTheLibraryBuildsAnything)
 {
     using namespace std::string_literals;
-    auto xmlArrays = [](std::size_t depth, const std::string& between = "") {
+    auto arrays = [](std::size_t depth, const std::string& between = "") {
         std::string body;
         for (std::size_t i = 0; i < depth; ++i)
             body += "<array>" + between;
         for (std::size_t i = 0; i < depth; ++i)
             body += "</array>";
-        return xmlDocument(body);
+        return body;
+    };
+    auto xmlArrays = [&arrays](std::size_t depth, const std::string& between = "") {
+        return xmlDocument(arrays(depth, between));
     };
     // The deepest the reader takes: arrays at every level up to the limit,
     // the innermost one empty.
@@ -421,6 +430,20 @@ TEST(PropertyListTest, NestingAndSharingAreMeasuredBeforeTheLibraryBuildsAnythin
          .document = binaryNestedArrays(deepest + 1, 1),
          .error = "nested too deeply"},
         {.name = "binary 100,000 deep", .document = binaryNestedArrays(100000, 1), .error = "nested too deeply"},
+        // The library reads offsets, references and counts of any width,
+        // taking their last eight bytes.
+        {.name = "binary 100,000 deep with 16-byte offsets",
+         .document = binaryNestedArrays(100000, 1, {.offset = 16}),
+         .error = "nested too deeply"},
+        {.name = "binary 100,000 deep with 9-byte references",
+         .document = binaryNestedArrays(100000, 1, {.reference = 9}),
+         .error = "nested too deeply"},
+        {.name = "binary 100,000 deep with 16-byte counts",
+         .document = binaryNestedArrays(100000, 1, {.count = 16}),
+         .error = "nested too deeply"},
+        {.name = "binary as deep as it may be, with wide numbers",
+         .document = binaryNestedArrays(deepest - 1, 1, {.offset = 12, .reference = 9, .count = 32}),
+         .error = nullptr},
         {.name = "binary arrays that share what they hold, 23 levels",
          .document = binaryNestedArrays(23, 2),
          .error = "holds more than 500000 values"},
@@ -439,6 +462,15 @@ TEST(PropertyListTest, NestingAndSharingAreMeasuredBeforeTheLibraryBuildsAnythin
          .error = "nested too deeply"},
         {.name = "closes in processing instructions",
          .document = xmlArrays(deepest + 1, "<?pi </array> ?>"),
+         .error = "nested too deeply"},
+        // The library quotes with double quotes only: what stands between
+        // single ones is read, however deep.
+        {.name = "nesting between single quotes in a tag",
+         .document = xmlDocument("<array a='>" + arrays(200000) + "</array><string>'</string>"),
+         .error = "nested too deeply"},
+        {.name = "nesting between single quotes in the document type",
+         .document = "<?xml version=\"1.0\"?><!DOCTYPE plist ' >" + arrays(200000) +
+                     " ' ><plist version=\"1.0\"><array/></plist>",
          .error = "nested too deeply"},
         // Nor does what only looks like an open make it deeper.
         {.name = "opens in comments", .document = xmlArrays(3, "<!-- <array> -->"), .error = nullptr},

@@ -208,7 +208,7 @@ std::optional<std::string> binaryStringProblem(const unsigned char* data, std::s
     std::size_t from = at + 1;
     if (count == 0x0F) {
         // The length follows as an integer object.
-        if (from >= end || (data[from] >> 4) != 0x1 || (data[from] & 0x0F) > 3)
+        if (from >= end || (data[from] >> 4) != 0x1)
             return std::nullopt;
         std::size_t width = std::size_t{1} << (data[from] & 0x0F);
         if (end - from - 1 < width)
@@ -300,8 +300,9 @@ std::optional<std::string> misreadInBinary(std::string_view bytes)
     std::uint64_t table = bigEndian(tail + 24, 8);
     std::size_t end = bytes.size() - trailer;
     // Anything malformed here is libplist's to refuse; only what it read is
-    // looked at.
-    if (offsetSize < 1 || offsetSize > 8 || table < header || table > end || objects > (end - table) / offsetSize)
+    // looked at. Offsets and counts of any width are read, as libplist
+    // reads them, by their last eight bytes.
+    if (offsetSize < 1 || table < header || table > end || objects > (end - table) / offsetSize)
         return std::nullopt;
     for (std::uint64_t n = 0; n < objects; ++n) {
         std::uint64_t at = bigEndian(data + table + n * offsetSize, offsetSize);

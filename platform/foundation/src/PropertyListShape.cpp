@@ -30,7 +30,8 @@ bool isBlank(char c)
 // Where the markup that starts at `at` ends (one past it), or npos when it
 // doesn't: comments, character data, processing instructions and the
 // document type (with its internal subset) are skipped whole, a tag up to
-// its ">" outside quoted attribute values.
+// its ">" outside double-quoted text. Single quotes quote nothing: the
+// library reads what stands between them as markup.
 std::size_t markupEnd(std::string_view text, std::size_t at)
 {
     auto past = [&](std::string_view close, std::size_t from) {
@@ -44,19 +45,16 @@ std::size_t markupEnd(std::string_view text, std::size_t at)
         return past("]]>", at + 9);
     if (rest.starts_with("<?"))
         return past("?>", at + 2);
-    char quote = 0;
+    bool quoted = false;
     bool subset = false;
     for (std::size_t i = at + 1; i < text.size(); ++i) {
         char c = text[i];
-        if (quote) {
-            quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (rest.starts_with("<!") && (c == '[' || c == ']')) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && rest.starts_with("<!") && (c == '[' || c == ']'))
             subset = c == '[';
-        } else if (c == '>' && !subset) {
+        else if (!quoted && !subset && c == '>')
             return i + 1;
-        }
     }
     return std::string_view::npos;
 }
@@ -92,8 +90,10 @@ std::uint64_t bigEndian(const unsigned char* bytes, std::size_t length)
 }
 
 // The objects of a binary document as far as nesting goes: which objects
-// each container refers to. Anything malformed is left for libplist to
-// refuse; it is only made sure that nothing here reads out of bounds.
+// each container refers to. Offsets, references and counts are read as
+// libplist reads them, whatever their width: by their last eight bytes.
+// Anything malformed is left for libplist to refuse; it is only made sure
+// that nothing here reads out of bounds.
 class BinaryObjects {
 public:
     explicit BinaryObjects(std::string_view bytes)
@@ -111,8 +111,8 @@ public:
         top_ = bigEndian(tail + 16, 8);
         table_ = bigEndian(tail + 24, 8);
         end_ = size_ - trailer;
-        valid_ = offsetSize_ >= 1 && offsetSize_ <= 8 && referenceSize_ >= 1 && referenceSize_ <= 8 && count_ > 0 &&
-                 top_ < count_ && table_ >= header && table_ <= end_ && count_ <= (end_ - table_) / offsetSize_;
+        valid_ = offsetSize_ >= 1 && referenceSize_ >= 1 && count_ > 0 && top_ < count_ && table_ >= header &&
+                 table_ <= end_ && count_ <= (end_ - table_) / offsetSize_;
     }
 
     bool valid() const { return valid_; }
@@ -136,7 +136,7 @@ public:
         std::uint64_t from = at + 1;
         if (count == 0x0F) {
             // The count follows as an integer object.
-            if (from >= table_ || (data_[from] >> 4) != 0x1 || (data_[from] & 0x0F) > 3)
+            if (from >= table_ || (data_[from] >> 4) != 0x1)
                 return {};
             std::size_t width = std::size_t{1} << (data_[from] & 0x0F);
             if (table_ - from - 1 < width)
