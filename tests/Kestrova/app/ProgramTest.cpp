@@ -397,6 +397,17 @@ protected:
 
     std::string home() const { return "--home '" + folder_.path() + "/home'"; }
 
+    // The example script examples/<name>.txt, on the desktop
+    // examples/<name>.json when `onItsDesktop`, run in the test's folder,
+    // where its snapshots go.
+    Result runExample(const std::string& name, bool onItsDesktop, bool mergeErrors = false)
+    {
+        const std::string examples = KESTROVA_SOURCE_DIR "/examples/";
+        std::string desktop = onItsDesktop ? " --desktop '" + examples + name + ".json'" : "";
+        return runProgram(home() + desktop + " --script '" + examples + name + ".txt'", mergeErrors,
+                          "cd '" + folder_.path() + "' && ");
+    }
+
     TemporaryFolder folder_;
     std::string program_ = KESTROVA_PROGRAM;
 };
@@ -506,9 +517,7 @@ TEST_F(ProgramTest, AWriteBeyondAFileSizeLimitIsToldAndTheOldFileStays)
 
 TEST_F(ProgramTest, TheTourRunsThroughEveryRoad)
 {
-    // In a folder of its own, where it writes its snapshots.
-    auto tour = runProgram(home() + " --script '" KESTROVA_SOURCE_DIR "/examples/tour.txt'", false,
-                           "cd '" + folder_.path() + "' && ");
+    auto tour = runExample("tour", false);
     ASSERT_EQ(tour.status, 0) << tour.err << tour.out;
     EXPECT_EQ(tour.out.find("! line"), std::string::npos) << tour.out;
     EXPECT_TRUE(appearInOrder(
@@ -615,8 +624,7 @@ std::pair<unsigned, unsigned> pngSize(const std::string& path)
 
 TEST_F(ProgramTest, TheWindowsListExampleRunsAndWritesItsSnapshots)
 {
-    auto result = runProgram(home() + " --script '" KESTROVA_SOURCE_DIR "/examples/windows-list.txt'", false,
-                             "cd '" + folder_.path() + "' && ");
+    auto result = runExample("windows-list", false);
     ASSERT_EQ(result.status, 0) << result.err << result.out;
     EXPECT_EQ(result.out.find("! line"), std::string::npos) << result.out;
     EXPECT_TRUE(appearInOrder(result.out, {
@@ -646,10 +654,7 @@ TEST_F(ProgramTest, TheWindowsListExampleRunsAndWritesItsSnapshots)
 
 TEST_F(ProgramTest, TheLongListsExampleRunsAndWritesItsSnapshots)
 {
-    auto result =
-        runProgram(home() + " --desktop '" KESTROVA_SOURCE_DIR
-                            "/examples/long-lists.json' --script '" KESTROVA_SOURCE_DIR "/examples/long-lists.txt'",
-                   false, "cd '" + folder_.path() + "' && ");
+    auto result = runExample("long-lists", true);
     ASSERT_EQ(result.status, 0) << result.err << result.out;
     EXPECT_EQ(result.out.find("! line"), std::string::npos) << result.out;
     // Rows handed on while the assign list scrolls write nothing back, so
@@ -684,7 +689,7 @@ TEST_F(ProgramTest, TheLongListsExampleRunsAndWritesItsSnapshots)
 TEST_F(ProgramTest, TheAssignShortcutsExampleRuns)
 {
     // With the log, which tells of the hot key's pause.
-    auto result = runProgram(home() + " --script '" KESTROVA_SOURCE_DIR "/examples/assign-shortcuts.txt'", true);
+    auto result = runExample("assign-shortcuts", false, true);
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out.find("! line"), std::string::npos) << result.out;
     EXPECT_TRUE(appearInOrder(
@@ -721,9 +726,7 @@ TEST_F(ProgramTest, TheAssignShortcutsExampleRuns)
 
 TEST_F(ProgramTest, TheTwoScreenExampleRuns)
 {
-    auto result =
-        runProgram(home() + " --desktop '" KESTROVA_SOURCE_DIR
-                            "/examples/two-screens.json' --script '" KESTROVA_SOURCE_DIR "/examples/two-screens.txt'");
+    auto result = runExample("two-screens", true);
     ASSERT_EQ(result.status, 0) << result.err << result.out;
     EXPECT_EQ(result.out.find("! line"), std::string::npos) << result.out;
     EXPECT_TRUE(appearInOrder(result.out, {
@@ -747,9 +750,7 @@ TEST_F(ProgramTest, TheTwoScreenExampleRuns)
 
 TEST_F(ProgramTest, TheWorldNamesExampleRunsAndEveryNameInItHasItsGlyphs)
 {
-    auto result = runProgram(home() + " --desktop '" KESTROVA_SOURCE_DIR "/examples/world-names.json' --script '" +
-                                 KESTROVA_SOURCE_DIR "/examples/world-names.txt'",
-                             false, "cd '" + folder_.path() + "' && ");
+    auto result = runExample("world-names", true);
     ASSERT_EQ(result.status, 0) << result.err << result.out;
     EXPECT_EQ(result.out.find("! line"), std::string::npos) << result.out;
     EXPECT_TRUE(appearInOrder(
