@@ -114,13 +114,6 @@ std::string menuKey(const std::string& title)
     return key;
 }
 
-DriverCommand quitCommand()
-{
-    DriverCommand command;
-    command.kind = DriverCommand::Kind::Quit;
-    return command;
-}
-
 // A user default set, or removed when the command has no value.
 void setDefault(const DriverCommand& command)
 {
@@ -450,7 +443,7 @@ void DesktopSession::finish()
 {
     if (!finished_) {
         transcript_.command("(end of the commands)");
-        perform(quitCommand());
+        quit();
         settle();
         transcript_.flush();
     }
@@ -536,7 +529,7 @@ void DesktopSession::performOnApplication(simulation::SimulatedDesktop& desktop,
     else if (command.kind == DriverCommand::Kind::Activate)
         desktop.activate(*pid);
     else if (*pid == desktop.ownProcess())
-        perform(quitCommand());
+        quit();
     else
         desktop.quitApplication(*pid);
 }

@@ -450,7 +450,8 @@ private:
     bool translatesAutoresizingMask_ = true;
     bool needsLayout_ = true;
     bool needsUpdateConstraints_ = true;
-    // Some view of the subtree needs layout or an update of its constraints.
+    // Some view of the subtree needs layout or an update of its constraints,
+    // or has changed since the engine last read it.
     bool subtreeNeedsPass_ = true;
     // Only a root's: its engine must read the tree again, all of it or
     // the views marked.

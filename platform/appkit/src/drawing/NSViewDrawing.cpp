@@ -77,11 +77,12 @@ void strokeLayerBorder(const CGContextRef& context, const CALayer& layer, NSRect
 
 }  // namespace
 
-void ViewDrawing::drawView(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
-                           const std::shared_ptr<NSAppearance>& inherited, bool superviewFlipped, bool intoBacking)
+void ViewDrawing::drawView(NSView& view, const Pass& pass, const std::shared_ptr<NSAppearance>& inherited,
+                           bool superviewFlipped)
 {
     if (view.hidden_)
         return;
+    const CGContextRef& context = pass.context;
     bool flipped = view.isFlipped();
     NSRect bounds = view.bounds();
     CGContextSaveGState(context);
@@ -91,35 +92,35 @@ void ViewDrawing::drawView(NSView& view, const CGContextRef& context, NSGraphics
     // clip; it is drawn once the view and its subviews are.
     bool ring = view.showsFocusRing();
     NSRect maskBounds = ring ? view.focusRingMaskBounds() : CGRectNull;
-    if (intoBacking)
+    if (pass.intoBacking)
         view.focusRingDrawnRect_ = ring ? view.convertRect(focusRingAround(maskBounds), nullptr) : CGRectNull;
     CGContextSaveGState(context);
     CGContextClipToRect(context, bounds);
     NSRect dirty = CGRectIntersection(CGContextGetClipBoundingBox(context), bounds);
     if (!CGRectIsNull(dirty) && !CGRectIsEmpty(dirty)) {
-        appearance->performAsCurrentDrawingAppearance(
-            [&] { drawLayerAndContent(view, context, graphics, appearance, dirty, intoBacking); });
-        if (intoBacking && !CGRectIsNull(view.dirtyRect_) && clipContains(context, view.dirtyRect_))
+        appearance->performAsCurrentDrawingAppearance([&] { drawLayerAndContent(view, pass, appearance, dirty); });
+        if (pass.intoBacking && !CGRectIsNull(view.dirtyRect_) && clipContains(context, view.dirtyRect_))
             view.dirtyRect_ = CGRectNull;
     }
     CGContextRestoreGState(context);
     if (ring)
         appearance->performAsCurrentDrawingAppearance([&] {
-            graphics.setFlipped(flipped);
+            pass.graphics.setFlipped(flipped);
             drawFocusRing(view, context, maskBounds);
-            graphics.setFlipped(superviewFlipped);
+            pass.graphics.setFlipped(superviewFlipped);
         });
     CGContextRestoreGState(context);
 }
 
-void ViewDrawing::drawLayerAndContent(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
-                                      const std::shared_ptr<NSAppearance>& appearance, NSRect dirty, bool intoBacking)
+void ViewDrawing::drawLayerAndContent(NSView& view, const Pass& pass, const std::shared_ptr<NSAppearance>& appearance,
+                                      NSRect dirty)
 {
     auto layer = view.layer();
     if (!layer) {
-        drawContent(view, context, graphics, appearance, dirty, intoBacking);
+        drawContent(view, pass, appearance, dirty);
         return;
     }
+    const CGContextRef& context = pass.context;
     NSRect bounds = view.bounds();
     CGFloat radius = std::min({layer->cornerRadius(), bounds.size.width / 2, bounds.size.height / 2});
     CGPathRef shape = CGPathCreateWithRoundedRect(bounds, radius, radius, nullptr);
@@ -130,23 +131,23 @@ void ViewDrawing::drawLayerAndContent(NSView& view, const CGContextRef& context,
     if (layer->opacity() < 1 || (layer->masksToBounds() && radius > 0))
         aside.emplace(context);
     fillLayerBackground(context, *layer, shape);
-    drawContent(view, context, graphics, appearance, dirty, intoBacking);
+    drawContent(view, pass, appearance, dirty);
     strokeLayerBorder(context, *layer, bounds, radius);
     if (aside)
         aside->layDown(layer->masksToBounds() && radius > 0 ? shape : nullptr, layer->opacity());
 }
 
-void ViewDrawing::drawContent(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
-                              const std::shared_ptr<NSAppearance>& appearance, NSRect dirty, bool intoBacking)
+void ViewDrawing::drawContent(NSView& view, const Pass& pass, const std::shared_ptr<NSAppearance>& appearance,
+                              NSRect dirty)
 {
     bool flipped = view.isFlipped();
-    graphics.setFlipped(flipped);
-    CGContextSaveGState(context);
+    pass.graphics.setFlipped(flipped);
+    CGContextSaveGState(pass.context);
     view.drawRect(dirty);
-    CGContextRestoreGState(context);
+    CGContextRestoreGState(pass.context);
     for (const auto& subview : view.subviews_)
-        drawView(*subview, context, graphics, appearance, flipped, intoBacking);
-    graphics.setFlipped(flipped);
+        drawView(*subview, pass, appearance, flipped);
+    pass.graphics.setFlipped(flipped);
 }
 
 void ViewDrawing::propagateAppearance(NSView& view, const std::shared_ptr<NSAppearance>& inherited)

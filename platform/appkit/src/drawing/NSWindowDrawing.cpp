@@ -75,7 +75,7 @@ void ViewDrawing::renderWindow(NSWindow& window, const CGContextRef& context, CG
         window.drawWindowFrame({NSZeroPoint, size});
         graphics->setFlipped(false);
         if (window.contentView_)
-            drawView(*window.contentView_, context, *graphics, appearance, false, intoBacking);
+            drawView(*window.contentView_, {context, *graphics, intoBacking}, appearance, false);
         CGContextRestoreGState(context);
     });
     CGContextRestoreGState(context);

@@ -17,21 +17,27 @@ namespace detail {
 // Drawing a window's views: the part of NSView and NSWindow that walks the
 // tree, kept apart from their other members.
 struct ViewDrawing {
+    // What stays the same while a window's views are drawn.
+    struct Pass {
+        const CGContextRef& context;
+        NSGraphicsContext& graphics;
+        // The drawing goes to the window's backing image, so the views
+        // drawn no longer need display.
+        bool intoBacking;
+    };
     // Draws `view` and its subviews. The context's space is the
     // superview's, which is flipped or not; `inherited` is the superview's
     // effective look.
-    // `intoBacking`: the drawing goes to the window's backing image, so
-    // the views drawn no longer need display.
-    static void drawView(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
-                         const std::shared_ptr<NSAppearance>& inherited, bool superviewFlipped, bool intoBacking);
+    static void drawView(NSView& view, const Pass& pass, const std::shared_ptr<NSAppearance>& inherited,
+                         bool superviewFlipped);
     // Within the view's bounds (its own space, clipped, in its drawing
     // appearance): its layer's background, what it draws and its
     // subviews, its layer's border.
-    static void drawLayerAndContent(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
-                                    const std::shared_ptr<NSAppearance>& appearance, NSRect dirty, bool intoBacking);
+    static void drawLayerAndContent(NSView& view, const Pass& pass, const std::shared_ptr<NSAppearance>& appearance,
+                                    NSRect dirty);
     // What the view draws over the dirty part, then its subviews.
-    static void drawContent(NSView& view, const CGContextRef& context, NSGraphicsContext& graphics,
-                            const std::shared_ptr<NSAppearance>& appearance, NSRect dirty, bool intoBacking);
+    static void drawContent(NSView& view, const Pass& pass, const std::shared_ptr<NSAppearance>& appearance,
+                            NSRect dirty);
     // Renders the parts of the window (window coordinates; all of it when
     // empty) into a bitmap context of its size at `scale`.
     static void renderWindow(NSWindow& window, const CGContextRef& context, CGFloat scale,
