@@ -221,46 +221,21 @@ constexpr NSLayoutRelation Equal = NSLayoutRelationEqual;
 constexpr NSLayoutRelation AtLeast = NSLayoutRelationGreaterThanOrEqual;
 constexpr Anchor kConstant{};
 
-constexpr Anchor top(Item item)
-{
-    return {item, NSLayoutAttributeTop};
-}
-constexpr Anchor bottom(Item item)
-{
-    return {item, NSLayoutAttributeBottom};
-}
-constexpr Anchor left(Item item)
-{
-    return {item, NSLayoutAttributeLeft};
-}
-constexpr Anchor right(Item item)
-{
-    return {item, NSLayoutAttributeRight};
-}
-constexpr Anchor leading(Item item)
-{
-    return {item, NSLayoutAttributeLeading};
-}
-constexpr Anchor trailing(Item item)
-{
-    return {item, NSLayoutAttributeTrailing};
-}
-constexpr Anchor centerX(Item item)
-{
-    return {item, NSLayoutAttributeCenterX};
-}
-constexpr Anchor centerY(Item item)
-{
-    return {item, NSLayoutAttributeCenterY};
-}
-constexpr Anchor width(Item item)
-{
-    return {item, NSLayoutAttributeWidth};
-}
-constexpr Anchor height(Item item)
-{
-    return {item, NSLayoutAttributeHeight};
-}
+// An attribute, applied to an item: top(Item::Label) is the label guide's top.
+struct Attribute {
+    NSLayoutAttribute attribute;
+    constexpr Anchor operator()(Item item) const { return {item, attribute}; }
+};
+constexpr Attribute top{NSLayoutAttributeTop};
+constexpr Attribute bottom{NSLayoutAttributeBottom};
+constexpr Attribute left{NSLayoutAttributeLeft};
+constexpr Attribute right{NSLayoutAttributeRight};
+constexpr Attribute leading{NSLayoutAttributeLeading};
+constexpr Attribute trailing{NSLayoutAttributeTrailing};
+constexpr Attribute centerX{NSLayoutAttributeCenterX};
+constexpr Attribute centerY{NSLayoutAttributeCenterY};
+constexpr Attribute width{NSLayoutAttributeWidth};
+constexpr Attribute height{NSLayoutAttributeHeight};
 
 using Self = SRRecorderControlStyle;
 
