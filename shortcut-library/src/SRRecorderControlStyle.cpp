@@ -345,37 +345,37 @@ void SRRecorderControlStyle::addConstraints()
     auto control = recorderControl_.lock();
     if (!control)
         return;
-    for (const auto& guide : guides())
+    const auto guides = this->guides();
+    for (const auto& guide : guides)
         control->addLayoutGuide(guide);
 
-    Constraints* const sets[] = {&alwaysConstraints_, &displayingConstraints_, &recordingWithNoValueConstraints_,
-                                 &recordingWithValueConstraints_};
-    for (Constraints* set : sets)
-        set->clear();
-    for (const ConstraintRow& row : kConstraintRows) {
-        Constraint constraint = row.shared ? this->*row.keep : makeConstraint(row, control);
-        if (row.keep)
-            this->*row.keep = constraint;
-        sets[static_cast<std::size_t>(row.set)]->push_back(std::move(constraint));
-    }
-
-    control->setNeedsUpdateConstraints(true);
-}
-
-std::shared_ptr<NSLayoutConstraint>
-SRRecorderControlStyle::makeConstraint(const ConstraintRow& row,
-                                       const std::shared_ptr<SRRecorderControl>& control) const
-{
     auto item = [&](Item which) -> std::shared_ptr<NSObject> {
         if (which == Item::None)
             return nullptr;
         if (which == Item::Control)
             return control;
-        return guides()[static_cast<std::size_t>(which)];
+        return guides[static_cast<std::size_t>(which)];
     };
-    return named(NSLayoutConstraint::constraintWithItem(item(row.first.item), row.first.attribute, row.relation,
-                                                        item(row.second.item), row.second.attribute, 1, 0),
-                 row.identifier, row.priority);
+    Constraints* const sets[] = {&alwaysConstraints_, &displayingConstraints_, &recordingWithNoValueConstraints_,
+                                 &recordingWithValueConstraints_};
+    for (Constraints* set : sets)
+        set->clear();
+    for (const ConstraintRow& row : kConstraintRows) {
+        Constraints& set = *sets[static_cast<std::size_t>(row.set)];
+        if (row.shared) {
+            set.push_back(this->*row.keep);
+            continue;
+        }
+        auto constraint =
+            named(NSLayoutConstraint::constraintWithItem(item(row.first.item), row.first.attribute, row.relation,
+                                                         item(row.second.item), row.second.attribute, 1, 0),
+                  row.identifier, row.priority);
+        if (row.keep)
+            this->*row.keep = constraint;
+        set.push_back(std::move(constraint));
+    }
+
+    control->setNeedsUpdateConstraints(true);
 }
 
 // MARK: - The environment
