@@ -105,18 +105,21 @@ bool SRRecorderControlButtonTracker::mouseDown(NSEvent& event)
     return false;
 }
 
-void SRRecorderControlButtonTracker::mouseUp(NSEvent& event,
+bool SRRecorderControlButtonTracker::mouseUp(NSEvent& event,
                                              const std::function<void(SRRecorderControlButtonTag)>& click)
 {
     SRRecorderControlButtonTag button = std::exchange(mouseTrackingButtonTag_, SRRecorderControlButtonTagNone);
+    if (button == SRRecorderControlButtonTagNone)
+        return false;
     auto window = control_.window();
     if (!window || !window->isKeyWindow()) {
         control_.setNeedsDisplay(true);
-        return;
+        return true;
     }
     if (contains(button, control_.convertPointFromView(event.locationInWindow(), nullptr)))
         click(button);
     redisplay(button);
+    return true;
 }
 
 void SRRecorderControlButtonTracker::mouseCrossed(NSEvent& event)

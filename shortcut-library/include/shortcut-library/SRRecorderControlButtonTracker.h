@@ -50,8 +50,9 @@ public:
     // false when the press is on none of them.
     bool mouseDown(NSEvent& event);
     // Ends the press. Released over the pressed button in the key window,
-    // the button is clicked (`click` with its tag) and then redrawn.
-    void mouseUp(NSEvent& event, const std::function<void(SRRecorderControlButtonTag)>& click);
+    // the button is clicked (`click` with its tag) and then redrawn; false
+    // when no press was under way.
+    bool mouseUp(NSEvent& event, const std::function<void(SRRecorderControlButtonTag)>& click);
     // The pointer entered or left a tracking area: the pressed button looks
     // pressed only while the pointer is over it.
     void mouseCrossed(NSEvent& event);
