@@ -19,6 +19,12 @@ constexpr NSTrackingAreaOptions kButtonTrackingOptions =
     NSTrackingMouseEnteredAndExited | NSTrackingActiveWhenFirstResponder | NSTrackingEnabledDuringMouseDrag;
 static_assert(kButtonTrackingOptions == 0x411);
 
+// The tags index the tracker's arrays.
+static_assert(SRRecorderControlButtonTagCancel == 0 && SRRecorderControlButtonTagClear == 1 &&
+              SRRecorderControlButtonTagMain == 2);
+constexpr SRRecorderControlButtonTag kToolTipButtons[] = {SRRecorderControlButtonTagCancel,
+                                                          SRRecorderControlButtonTagClear};
+
 // The platform's point-in-rectangle test: the top edge of a flipped
 // rectangle (the bottom one of an unflipped) belongs to it, the far edges
 // don't.
@@ -105,46 +111,36 @@ bool SRRecorderControlButtonTracker::mouseDown(NSEvent& event)
     return false;
 }
 
-void SRRecorderControlButtonTracker::mouseUp(NSEvent& event,
+bool SRRecorderControlButtonTracker::mouseUp(NSEvent& event,
                                              const std::function<void(SRRecorderControlButtonTag)>& click)
 {
     SRRecorderControlButtonTag button = std::exchange(mouseTrackingButtonTag_, SRRecorderControlButtonTagNone);
+    if (button == SRRecorderControlButtonTagNone)
+        return false;
     auto window = control_.window();
     if (!window || !window->isKeyWindow()) {
         control_.setNeedsDisplay(true);
-        return;
+        return true;
     }
     if (contains(button, control_.convertPointFromView(event.locationInWindow(), nullptr)))
         click(button);
     redisplay(button);
+    return true;
 }
 
 void SRRecorderControlButtonTracker::mouseCrossed(NSEvent& event)
 {
-    const std::shared_ptr<NSTrackingArea>* tracked = nullptr;
-    switch (mouseTrackingButtonTag_) {
-    case SRRecorderControlButtonTagMain:
-        tracked = &mainButtonTrackingArea_;
-        break;
-    case SRRecorderControlButtonTagCancel:
-        tracked = &cancelButtonTrackingArea_;
-        break;
-    case SRRecorderControlButtonTagClear:
-        tracked = &clearButtonTrackingArea_;
-        break;
-    default:
-        return;
-    }
-    if (event.trackingArea() == *tracked)
+    if (mouseTrackingButtonTag_ < trackingAreas_.size() &&
+        event.trackingArea() == trackingAreas_[mouseTrackingButtonTag_])
         redisplay(mouseTrackingButtonTag_);
 }
 
-void SRRecorderControlButtonTracker::addButtonArea(NSRect rect, std::shared_ptr<NSTrackingArea>& area,
-                                                   NSToolTipTag& toolTipTag)
+void SRRecorderControlButtonTracker::addButtonArea(NSRect rect, SRRecorderControlButtonTag button)
 {
+    auto& area = trackingAreas_[button];
     area = std::make_shared<NSTrackingArea>(rect, kButtonTrackingOptions, control_.shared_from_this());
     control_.addTrackingArea(area);
-    toolTipTag = control_.addToolTipRect(area->rect(), control_.shared_from_this(), nullptr);
+    toolTipTags_[button] = control_.addToolTipRect(area->rect(), control_.shared_from_this(), nullptr);
 }
 
 void SRRecorderControlButtonTracker::updateTrackingAreas()
@@ -154,38 +150,39 @@ void SRRecorderControlButtonTracker::updateTrackingAreas()
     // guides, not the ones of the state before.
     if (control_.window())
         control_.layoutSubtreeIfNeeded();
-    if (mainButtonTrackingArea_)
-        control_.removeTrackingArea(mainButtonTrackingArea_);
-    mainButtonTrackingArea_ =
-        std::make_shared<NSTrackingArea>(control_.bounds(), kButtonTrackingOptions, control_.shared_from_this());
-    control_.addTrackingArea(mainButtonTrackingArea_);
+    auto& main = trackingAreas_[SRRecorderControlButtonTagMain];
+    if (main)
+        control_.removeTrackingArea(main);
+    main = std::make_shared<NSTrackingArea>(control_.bounds(), kButtonTrackingOptions, control_.shared_from_this());
+    control_.addTrackingArea(main);
 
-    for (auto* area : {&cancelButtonTrackingArea_, &clearButtonTrackingArea_}) {
-        if (*area)
-            control_.removeTrackingArea(*area);
-        area->reset();
+    for (SRRecorderControlButtonTag button : kToolTipButtons) {
+        auto& area = trackingAreas_[button];
+        if (area)
+            control_.removeTrackingArea(area);
+        area.reset();
     }
-    for (auto* tag : {&cancelButtonToolTipTag_, &clearButtonToolTipTag_}) {
-        if (*tag != kNoToolTip)
-            control_.removeToolTip(*tag);
-        *tag = kNoToolTip;
+    for (NSToolTipTag& tag : toolTipTags_) {
+        if (tag != kNoToolTip)
+            control_.removeToolTip(tag);
+        tag = kNoToolTip;
     }
 
     if (control_.isRecording()) {
         if (NSRect cancel = areaOf(SRRecorderControlButtonTagCancel); !recorder::isEmptyRect(cancel))
-            addButtonArea(cancel, cancelButtonTrackingArea_, cancelButtonToolTipTag_);
+            addButtonArea(cancel, SRRecorderControlButtonTagCancel);
         if (NSRect clear = areaOf(SRRecorderControlButtonTagClear);
             control_.objectValueShortcut() && !recorder::isEmptyRect(clear))
-            addButtonArea(clear, clearButtonTrackingArea_, clearButtonToolTipTag_);
+            addButtonArea(clear, SRRecorderControlButtonTagClear);
     }
 }
 
 SRRecorderControlButtonTag SRRecorderControlButtonTracker::buttonForToolTip(NSToolTipTag tag) const
 {
-    if (tag == cancelButtonToolTipTag_)
-        return SRRecorderControlButtonTagCancel;
-    if (tag == clearButtonToolTipTag_)
-        return SRRecorderControlButtonTagClear;
+    for (SRRecorderControlButtonTag button : kToolTipButtons) {
+        if (toolTipTags_[button] == tag)
+            return button;
+    }
     return SRRecorderControlButtonTagNone;
 }
 

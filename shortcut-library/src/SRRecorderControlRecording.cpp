@@ -314,18 +314,16 @@ void SRRecorderControl::mouseDown(NSEvent& event)
 
 void SRRecorderControl::mouseUp(NSEvent& event)
 {
-    if (!isEnabled() || buttonTracker_.pressedButton() == SRRecorderControlButtonTagNone) {
-        NSControl::mouseUp(event);
-        return;
-    }
-    buttonTracker_.mouseUp(event, [this](SRRecorderControlButtonTag button) {
+    auto click = [this](SRRecorderControlButtonTag button) {
         if (button == SRRecorderControlButtonTagMain)
             beginRecording();
         else if (button == SRRecorderControlButtonTagCancel)
             endRecording();
         else if (button == SRRecorderControlButtonTagClear)
             clearAndEndRecording();
-    });
+    };
+    if (!isEnabled() || !buttonTracker_.mouseUp(event, click))
+        NSControl::mouseUp(event);
 }
 
 void SRRecorderControl::mouseEntered(NSEvent& event)

@@ -221,46 +221,21 @@ constexpr NSLayoutRelation Equal = NSLayoutRelationEqual;
 constexpr NSLayoutRelation AtLeast = NSLayoutRelationGreaterThanOrEqual;
 constexpr Anchor kConstant{};
 
-constexpr Anchor top(Item item)
-{
-    return {item, NSLayoutAttributeTop};
-}
-constexpr Anchor bottom(Item item)
-{
-    return {item, NSLayoutAttributeBottom};
-}
-constexpr Anchor left(Item item)
-{
-    return {item, NSLayoutAttributeLeft};
-}
-constexpr Anchor right(Item item)
-{
-    return {item, NSLayoutAttributeRight};
-}
-constexpr Anchor leading(Item item)
-{
-    return {item, NSLayoutAttributeLeading};
-}
-constexpr Anchor trailing(Item item)
-{
-    return {item, NSLayoutAttributeTrailing};
-}
-constexpr Anchor centerX(Item item)
-{
-    return {item, NSLayoutAttributeCenterX};
-}
-constexpr Anchor centerY(Item item)
-{
-    return {item, NSLayoutAttributeCenterY};
-}
-constexpr Anchor width(Item item)
-{
-    return {item, NSLayoutAttributeWidth};
-}
-constexpr Anchor height(Item item)
-{
-    return {item, NSLayoutAttributeHeight};
-}
+// An attribute, applied to an item: top(Item::Label) is the label guide's top.
+struct Attribute {
+    NSLayoutAttribute attribute;
+    constexpr Anchor operator()(Item item) const { return {item, attribute}; }
+};
+constexpr Attribute top{NSLayoutAttributeTop};
+constexpr Attribute bottom{NSLayoutAttributeBottom};
+constexpr Attribute left{NSLayoutAttributeLeft};
+constexpr Attribute right{NSLayoutAttributeRight};
+constexpr Attribute leading{NSLayoutAttributeLeading};
+constexpr Attribute trailing{NSLayoutAttributeTrailing};
+constexpr Attribute centerX{NSLayoutAttributeCenterX};
+constexpr Attribute centerY{NSLayoutAttributeCenterY};
+constexpr Attribute width{NSLayoutAttributeWidth};
+constexpr Attribute height{NSLayoutAttributeHeight};
 
 using Self = SRRecorderControlStyle;
 
@@ -370,37 +345,37 @@ void SRRecorderControlStyle::addConstraints()
     auto control = recorderControl_.lock();
     if (!control)
         return;
-    for (const auto& guide : guides())
+    const auto guides = this->guides();
+    for (const auto& guide : guides)
         control->addLayoutGuide(guide);
 
-    Constraints* const sets[] = {&alwaysConstraints_, &displayingConstraints_, &recordingWithNoValueConstraints_,
-                                 &recordingWithValueConstraints_};
-    for (Constraints* set : sets)
-        set->clear();
-    for (const ConstraintRow& row : kConstraintRows) {
-        Constraint constraint = row.shared ? this->*row.keep : makeConstraint(row, control);
-        if (row.keep)
-            this->*row.keep = constraint;
-        sets[static_cast<std::size_t>(row.set)]->push_back(std::move(constraint));
-    }
-
-    control->setNeedsUpdateConstraints(true);
-}
-
-std::shared_ptr<NSLayoutConstraint>
-SRRecorderControlStyle::makeConstraint(const ConstraintRow& row,
-                                       const std::shared_ptr<SRRecorderControl>& control) const
-{
     auto item = [&](Item which) -> std::shared_ptr<NSObject> {
         if (which == Item::None)
             return nullptr;
         if (which == Item::Control)
             return control;
-        return guides()[static_cast<std::size_t>(which)];
+        return guides[static_cast<std::size_t>(which)];
     };
-    return named(NSLayoutConstraint::constraintWithItem(item(row.first.item), row.first.attribute, row.relation,
-                                                        item(row.second.item), row.second.attribute, 1, 0),
-                 row.identifier, row.priority);
+    Constraints* const sets[] = {&alwaysConstraints_, &displayingConstraints_, &recordingWithNoValueConstraints_,
+                                 &recordingWithValueConstraints_};
+    for (Constraints* set : sets)
+        set->clear();
+    for (const ConstraintRow& row : kConstraintRows) {
+        Constraints& set = *sets[static_cast<std::size_t>(row.set)];
+        if (row.shared) {
+            set.push_back(this->*row.keep);
+            continue;
+        }
+        auto constraint =
+            named(NSLayoutConstraint::constraintWithItem(item(row.first.item), row.first.attribute, row.relation,
+                                                         item(row.second.item), row.second.attribute, 1, 0),
+                  row.identifier, row.priority);
+        if (row.keep)
+            this->*row.keep = constraint;
+        set.push_back(std::move(constraint));
+    }
+
+    control->setNeedsUpdateConstraints(true);
 }
 
 // MARK: - The environment

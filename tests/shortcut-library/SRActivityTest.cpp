@@ -198,7 +198,7 @@ TEST_F(SRActivityTest, MonitorsNameTheirMethodsAfterTheMonitorAtWork)
         {"SRShortcutMonitor", [] { return std::make_shared<RecordingMonitor>(); }},
     };
     for (const auto& monitorCase : monitors) {
-        // Named, not bound: a lambda may not capture a structured binding.
+        // Named, not bound: clang 14 lets no lambda capture a structured binding.
         const std::string& className = monitorCase.first;
         const auto& make = monitorCase.second;
         SCOPED_TRACE(className);

@@ -3,6 +3,7 @@
 #include "appkit/AppKitDefines.h"
 #include "appkit/NSViewToolTipOwner.h"
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -50,8 +51,9 @@ public:
     // false when the press is on none of them.
     bool mouseDown(NSEvent& event);
     // Ends the press. Released over the pressed button in the key window,
-    // the button is clicked (`click` with its tag) and then redrawn.
-    void mouseUp(NSEvent& event, const std::function<void(SRRecorderControlButtonTag)>& click);
+    // the button is clicked (`click` with its tag) and then redrawn; false
+    // when no press was under way.
+    bool mouseUp(NSEvent& event, const std::function<void(SRRecorderControlButtonTag)>& click);
     // The pointer entered or left a tracking area: the pressed button looks
     // pressed only while the pointer is over it.
     void mouseCrossed(NSEvent& event);
@@ -74,15 +76,14 @@ private:
     NSPoint pointerLocation() const;
     bool contains(SRRecorderControlButtonTag button, NSPoint point) const;
     void redisplay(SRRecorderControlButtonTag button);
-    void addButtonArea(NSRect rect, std::shared_ptr<NSTrackingArea>& area, NSToolTipTag& toolTipTag);
+    void addButtonArea(NSRect rect, SRRecorderControlButtonTag button);
 
     SRRecorderControl& control_;
-    std::shared_ptr<NSTrackingArea> mainButtonTrackingArea_;
-    std::shared_ptr<NSTrackingArea> cancelButtonTrackingArea_;
-    std::shared_ptr<NSTrackingArea> clearButtonTrackingArea_;
+    // Indexed by the button's tag: cancel, clear, main.
+    std::array<std::shared_ptr<NSTrackingArea>, 3> trackingAreas_;
+    // Only the cancel and clear buttons have tool tips.
+    std::array<NSToolTipTag, 2> toolTipTags_{kNoToolTip, kNoToolTip};
     SRRecorderControlButtonTag mouseTrackingButtonTag_ = SRRecorderControlButtonTagNone;
-    NSToolTipTag cancelButtonToolTipTag_ = kNoToolTip;
-    NSToolTipTag clearButtonToolTipTag_ = kNoToolTip;
 };
 
 }  // namespace detail

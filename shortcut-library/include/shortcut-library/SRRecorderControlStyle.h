@@ -151,8 +151,6 @@ private:
 
     // The seven guides, in the order they are added to the control.
     std::array<std::shared_ptr<NSLayoutGuide>, 7> guides() const;
-    std::shared_ptr<NSLayoutConstraint> makeConstraint(const ConstraintRow& row,
-                                                       const std::shared_ptr<SRRecorderControl>& control) const;
     void updateEffectiveComponents();
     void loadImages();
     void applyMetrics();
