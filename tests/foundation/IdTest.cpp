@@ -108,4 +108,37 @@ TEST(IdTest, DictionariesOfAnySizeAnswerAlike)
     }
 }
 
+// Beyond 2^53 a whole number of one kind can equal a floating one that its
+// own kind tells apart from it; the index of a large dictionary must still
+// find it.
+TEST(IdTest, NumbersThatCompareEqualHashAlike)
+{
+    struct Case {
+        const char* name;
+        Id key;
+        Id lookup;
+    };
+    const Case cases[] = {
+        {.name = "signed next to 2^53",
+         .key = Id::number(std::int64_t{9007199254740993}),
+         .lookup = Id::number(9007199254740992.0)},
+        {.name = "largest unsigned",
+         .key = Id::number(std::uint64_t{0xFFFFFFFFFFFFFFFF}),
+         .lookup = Id::number(18446744073709551616.0)},
+        {.name = "unsigned beyond signed",
+         .key = Id::number(std::uint64_t{9300000000000000000u}),
+         .lookup = Id::number(9.3e18)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.key, c.lookup);
+        EXPECT_EQ(c.key.hash(), c.lookup.hash());
+        Dictionary d;
+        for (int i = 0; i < 20; ++i)
+            d.setObject(Id::number(i), String::format("k%d", i));
+        d.setObject("found", c.key);
+        EXPECT_EQ(d.objectForKey(c.lookup), Id("found"));
+    }
+}
+
 }  // namespace

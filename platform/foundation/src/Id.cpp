@@ -546,16 +546,10 @@ std::size_t Id::hash() const
         return std::get<bool>(value_) ? 3 : 2;
     case Kind::Signed:
     case Kind::Unsigned:
-    case Kind::Floating: {
-        // Equal numbers of different kinds must hash alike.
-        double d = doubleValue();
-        if (kind() != Kind::Floating || (std::floor(d) == d && std::fabs(d) < 9.2e18)) {
-            if (kind() == Kind::Unsigned)
-                return std::hash<std::uint64_t>()(unsignedValue());
-            return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(integerValue()));
-        }
-        return std::hash<double>()(d);
-    }
+    case Kind::Floating:
+        // A floating number equals a whole one whose value rounds to it, so
+        // equal numbers of any kinds hash alike only by that rounded value.
+        return std::hash<double>()(doubleValue());
     case Kind::String:
         return string()->hash();
     case Kind::Data:

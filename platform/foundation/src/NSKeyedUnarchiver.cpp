@@ -324,10 +324,8 @@ Id NSKeyedUnarchiver::decodeNewObject(std::size_t index, const std::vector<const
     if (error_)
         return {};
     Id result(made);
-    if (!result.isNil() && classes && !allowed(made->classDescriptor(), *classes)) {
-        failClass(made->className(), key, *classes);
+    if (!result.isNil() && !admits(made->classDescriptor(), classes, key))
         return {};
-    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "PropertyListCheck.h"
 
+#include "BinaryPropertyListLayout.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -190,34 +192,18 @@ std::optional<std::string_view> elementText(std::string_view text, std::size_t t
     return text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from);
 }
 
-std::uint64_t bigEndian(const unsigned char* bytes, std::size_t length)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
 // A string object's problem, if any: a U+0000 in it, bytes of an 8-bit
 // string that are not UTF-8 (libplist hands them on as they are), or half a
 // surrogate pair in a UTF-16 one (libplist drops it).
-std::optional<std::string> binaryStringProblem(const unsigned char* data, std::size_t at, std::size_t end,
+std::optional<std::string> binaryStringProblem(const BinaryPropertyListLayout& layout, std::uint64_t at,
                                                std::size_t unit)
 {
-    std::uint64_t count = data[at] & 0x0F;
-    std::size_t from = at + 1;
-    if (count == 0x0F) {
-        // The length follows as an integer object.
-        if (from >= end || (data[from] >> 4) != 0x1)
-            return std::nullopt;
-        std::size_t width = std::size_t{1} << (data[from] & 0x0F);
-        if (end - from - 1 < width)
-            return std::nullopt;
-        count = bigEndian(data + from + 1, width);
-        from += 1 + width;
-    }
-    if (count > (end - from) / unit)
+    auto counted = layout.counted(at);
+    if (!counted || counted->count > (layout.table() - counted->from) / unit)
         return std::nullopt;
+    const unsigned char* data = layout.data();
+    std::uint64_t from = counted->from;
+    std::uint64_t count = counted->count;
     if (unit == 1) {
         std::string_view text(reinterpret_cast<const char*>(data + from), count);
         if (text.find('\0') != std::string_view::npos)
@@ -289,25 +275,18 @@ std::optional<std::string> misreadInXML(std::string_view text)
 
 std::optional<std::string> misreadInBinary(std::string_view bytes)
 {
-    constexpr std::size_t header = 8;
-    constexpr std::size_t trailer = 32;
-    if (bytes.size() < header + trailer)
-        return std::nullopt;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* tail = data + bytes.size() - trailer;
-    std::size_t offsetSize = tail[6];
-    std::uint64_t objects = bigEndian(tail + 8, 8);
-    std::uint64_t table = bigEndian(tail + 24, 8);
-    std::size_t end = bytes.size() - trailer;
     // Anything malformed here is libplist's to refuse; only what it read is
-    // looked at. Offsets and counts of any width are read, as libplist
-    // reads them, by their last eight bytes.
-    if (offsetSize < 1 || table < header || table > end || objects > (end - table) / offsetSize)
+    // looked at.
+    BinaryPropertyListLayout layout(bytes);
+    if (!layout.valid())
         return std::nullopt;
-    for (std::uint64_t n = 0; n < objects; ++n) {
-        std::uint64_t at = bigEndian(data + table + n * offsetSize, offsetSize);
-        if (at < header || at >= table)
+    const unsigned char* data = layout.data();
+    std::uint64_t table = layout.table();
+    for (std::uint64_t n = 0; n < layout.count(); ++n) {
+        auto offset = layout.offset(n);
+        if (!offset)
             continue;
+        std::uint64_t at = *offset;
         unsigned char marker = data[at];
         switch (marker >> 4) {
         case 0x1: {
@@ -325,11 +304,11 @@ std::optional<std::string> misreadInBinary(std::string_view bytes)
             break;
         }
         case 0x5:
-            if (auto problem = binaryStringProblem(data, static_cast<std::size_t>(at), table, 1))
+            if (auto problem = binaryStringProblem(layout, at, 1))
                 return problem;
             break;
         case 0x6:
-            if (auto problem = binaryStringProblem(data, static_cast<std::size_t>(at), table, 2))
+            if (auto problem = binaryStringProblem(layout, at, 2))
                 return problem;
             break;
         default:

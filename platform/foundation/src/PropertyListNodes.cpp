@@ -1,5 +1,7 @@
 #include "PropertyListNodes.h"
 
+#include "BinaryPropertyListLayout.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,14 +28,6 @@ void appendBigEndian(std::vector<char>& out, std::uint64_t value, int bytes)
 {
     for (int i = bytes - 1; i >= 0; --i)
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t readBigEndian(const unsigned char* bytes, std::size_t length)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
 }
 
 // A node read by libplist from a binary property list of one object (the
@@ -70,7 +64,7 @@ std::vector<unsigned char> binaryObject(plist_t node)
     std::vector<unsigned char> object;
     if (bytes && length >= 8 + trailerLength) {
         auto* data = reinterpret_cast<const unsigned char*>(bytes);
-        std::uint64_t offsetTable = readBigEndian(data + length - 8, 8);
+        std::uint64_t offsetTable = bigEndian(data + length - 8, 8);
         if (offsetTable > 8 && offsetTable <= length - trailerLength)
             object.assign(data + 8, data + offsetTable);
     }
@@ -196,7 +190,7 @@ Id dateFromNode(plist_t node, Format format, std::string* error)
         setError(error, "an unreadable date");
         return {};
     }
-    std::uint64_t bits = readBigEndian(object.data() + 1, 8);
+    std::uint64_t bits = bigEndian(object.data() + 1, 8);
     double seconds = 0;
     std::memcpy(&seconds, &bits, sizeof seconds);
     if (auto why = whyNotWritableDate(seconds, format)) {

@@ -1,5 +1,6 @@
 #include "PropertyListShape.h"
 
+#include "BinaryPropertyListLayout.h"
 #include "foundation/PropertyList.h"
 
 #include <algorithm>
@@ -81,43 +82,22 @@ bool closesContainer(std::string_view tag)
     return false;
 }
 
-std::uint64_t bigEndian(const unsigned char* bytes, std::size_t length)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
 // The objects of a binary document as far as nesting goes: which objects
-// each container refers to. Offsets, references and counts are read as
-// libplist reads them, whatever their width: by their last eight bytes.
-// Anything malformed is left for libplist to refuse; it is only made sure
-// that nothing here reads out of bounds.
+// each container refers to.
 class BinaryObjects {
 public:
     explicit BinaryObjects(std::string_view bytes)
-        : data_(reinterpret_cast<const unsigned char*>(bytes.data()))
-        , size_(bytes.size())
+        : layout_(bytes)
     {
-        constexpr std::size_t header = 8;
-        constexpr std::size_t trailer = 32;
-        if (size_ < header + trailer)
-            return;
-        const unsigned char* tail = data_ + size_ - trailer;
-        offsetSize_ = tail[6];
-        referenceSize_ = tail[7];
-        count_ = bigEndian(tail + 8, 8);
-        top_ = bigEndian(tail + 16, 8);
-        table_ = bigEndian(tail + 24, 8);
-        end_ = size_ - trailer;
-        valid_ = offsetSize_ >= 1 && referenceSize_ >= 1 && count_ > 0 && top_ < count_ && table_ >= header &&
-                 table_ <= end_ && count_ <= (end_ - table_) / offsetSize_;
     }
 
-    bool valid() const { return valid_; }
-    std::uint64_t count() const { return count_; }
-    std::uint64_t top() const { return top_; }
+    bool valid() const
+    {
+        return layout_.valid() && layout_.referenceSize() >= 1 && layout_.count() > 0 &&
+               layout_.top() < layout_.count();
+    }
+    std::uint64_t count() const { return layout_.count(); }
+    std::uint64_t top() const { return layout_.top(); }
 
     // The references of a container object; empty for anything else.
     struct References {
@@ -126,46 +106,30 @@ public:
     };
     References references(std::uint64_t object) const
     {
-        std::uint64_t at = bigEndian(data_ + table_ + object * offsetSize_, offsetSize_);
-        if (at < 8 || at >= table_)
+        auto at = layout_.offset(object);
+        if (!at)
             return {};
-        unsigned kind = data_[at] >> 4;
+        unsigned kind = layout_.data()[*at] >> 4;
         if (kind != 0xA && kind != 0xC && kind != 0xD)
             return {};
-        std::uint64_t count = data_[at] & 0x0F;
-        std::uint64_t from = at + 1;
-        if (count == 0x0F) {
-            // The count follows as an integer object.
-            if (from >= table_ || (data_[from] >> 4) != 0x1)
-                return {};
-            std::size_t width = std::size_t{1} << (data_[from] & 0x0F);
-            if (table_ - from - 1 < width)
-                return {};
-            count = bigEndian(data_ + from + 1, width);
-            from += 1 + width;
-        }
+        auto counted = layout_.counted(*at);
+        if (!counted)
+            return {};
+        std::uint64_t count = counted->count;
         if (kind == 0xD)
             count *= 2;  // keys, then values
-        if (from > table_ || count > (table_ - from) / referenceSize_)
+        if (count > (layout_.table() - counted->from) / layout_.referenceSize())
             return {};
-        return {data_ + from, count};
+        return {layout_.data() + counted->from, count};
     }
 
     std::uint64_t reference(const References& references, std::uint64_t index) const
     {
-        return bigEndian(references.first + index * referenceSize_, referenceSize_);
+        return bigEndian(references.first + index * layout_.referenceSize(), layout_.referenceSize());
     }
 
 private:
-    const unsigned char* data_;
-    std::size_t size_;
-    std::size_t offsetSize_ = 0;
-    std::size_t referenceSize_ = 0;
-    std::uint64_t count_ = 0;
-    std::uint64_t top_ = 0;
-    std::uint64_t table_ = 0;
-    std::uint64_t end_ = 0;
-    bool valid_ = false;
+    BinaryPropertyListLayout layout_;
 };
 
 }  // namespace
