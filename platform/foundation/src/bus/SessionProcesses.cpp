@@ -1,10 +1,10 @@
 #include "foundation/SessionProcesses.h"
 
-#include "bus/ProcessExecutable.h"
 #include "bus/Session.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotification.h"
 #include "foundation/NSRunLoop.h"
+#include "foundation/ProcessExecutable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -166,7 +166,7 @@ std::optional<Holder> holderOf(sd_bus* bus, const std::string& name)
     std::optional<Holder> holder;
     if ((unique || sd_bus_creds_get_unique_name(creds, &connection) >= 0) && sd_bus_creds_get_pid(creds, &pid) >= 0) {
         holder = Holder{.connection = connection, .processIdentifier = pid, .application = {}, .executable = {}};
-        if (auto executable = bus::ProcessExecutable::of(pid)) {
+        if (auto executable = ProcessExecutable::of(pid)) {
             holder->application = executable->bundleIdentifier();
             holder->executable = executable->path();
         }
