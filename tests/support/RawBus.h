@@ -85,22 +85,6 @@ public:
         return found;
     }
 
-    // The bus name of the process that announced this identifier.
-    std::string ownerOf(const std::string& fragment)
-    {
-        char** names = nullptr;
-        std::string found;
-        if (sd_bus_list_names(bus_, &names, nullptr) < 0)
-            return found;
-        for (char** n = names; *n; ++n) {
-            if (found.empty() && std::string(*n).find(fragment) != std::string::npos)
-                found = *n;
-            std::free(*n);
-        }
-        std::free(names);
-        return found;
-    }
-
 private:
     sd_bus* bus_ = nullptr;
 };
