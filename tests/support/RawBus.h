@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,16 @@ public:
     {
         const char* name = nullptr;
         return bus_ && sd_bus_get_unique_name(bus_, &name) >= 0 ? name : "";
+    }
+
+    // The name that announces an identifier (escaped as one element of a
+    // bus name, such as "com_2ekestrova_2eKestrova") for a connection, as
+    // the programs of the session take it.
+    static std::string announcement(const std::string& escapedIdentifier, const std::string& connection)
+    {
+        std::string element = "c" + connection.substr(1);
+        std::replace(element.begin(), element.end(), '.', '_');
+        return "org.kestrova.Application." + escapedIdentifier + "." + element;
     }
 
     // A distributed notification, as the programs of the session post them.
