@@ -32,15 +32,6 @@ namespace {
 const String kSwitcher = "com.kestrova.Kestrova";
 const String kPeer = "org.kestrova.Peer";
 
-// The name that announces an identifier (escaped as a bus name element) for
-// a connection.
-std::string announcement(const std::string& escapedIdentifier, const std::string& connection)
-{
-    std::string element = "c" + connection.substr(1);
-    std::replace(element.begin(), element.end(), '.', '_');
-    return "org.kestrova.Application." + escapedIdentifier + "." + element;
-}
-
 std::string ownExecutable()
 {
     return std::filesystem::read_symlink("/proc/self/exe").string();
@@ -73,16 +64,16 @@ TEST_F(SessionProcessesTest, NamesThatTheBusDoesNotBearOutAnnounceNothing)
         std::string name;
     };
     const Case forged[] = {
-        {.label = "another connection's", .name = announcement(switcher, SessionBus::uniqueName())},
-        {.label = "a connection that isn't there", .name = announcement(switcher, ":1.999")},
+        {.label = "another connection's", .name = RawBus::announcement(switcher, SessionBus::uniqueName())},
+        {.label = "a connection that isn't there", .name = RawBus::announcement(switcher, ":1.999")},
         {.label = "the identifier escaped another way",
-         .name = announcement("_63om_2ekestrova_2eKestrova", stranger.uniqueName())},
+         .name = RawBus::announcement("_63om_2ekestrova_2eKestrova", stranger.uniqueName())},
     };
     for (const Case& c : forged)
         ASSERT_EQ(stranger.own(c.name), 1) << c.label;
     // Its own name last: once this process knows of it, it has been told of
     // the others.
-    ASSERT_EQ(stranger.own(announcement(switcher, stranger.uniqueName())), 1);
+    ASSERT_EQ(stranger.own(RawBus::announcement(switcher, stranger.uniqueName())), 1);
     const SessionProcess own{.bundleIdentifier = kSwitcher, .processIdentifier = ::getpid(), .isApplication = false};
     ASSERT_TRUE(waitUntilListed(own));
     EXPECT_EQ(SessionProcesses::list(), std::vector{own});
@@ -145,7 +136,7 @@ TEST_F(SessionProcessesTest, APostCarriesItsSenderAsTheBusKnowsIt)
         ASSERT_EQ(peer->ask("announce org.kestrova.Peer"), "announced org.kestrova.Peer 1");
     // A stranger that took a name made for the bundled peer's connection.
     RawBus stranger(bus_.address());
-    ASSERT_EQ(stranger.own(announcement("org_2ekestrova_2eOther", bundledConnection)), 1);
+    ASSERT_EQ(stranger.own(RawBus::announcement("org_2ekestrova_2eOther", bundledConnection)), 1);
     ASSERT_TRUE(
         waitUntilListed({.bundleIdentifier = kPeer, .processIdentifier = bundled.pid(), .isApplication = true}));
     ASSERT_TRUE(waitUntilListed({.bundleIdentifier = kPeer, .processIdentifier = bare.pid(), .isApplication = false}));

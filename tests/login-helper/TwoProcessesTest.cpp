@@ -46,9 +46,7 @@ const String kHelper = "com.kestrova.KestrovaHelper";
 // another's), and its claims to be started and to be running.
 std::string switcherAnnouncement(const std::string& connection)
 {
-    std::string element = "c" + connection.substr(1);
-    std::replace(element.begin(), element.end(), '.', '_');
-    return "org.kestrova.Application.com_2ekestrova_2eKestrova." + element;
+    return RawBus::announcement("com_2ekestrova_2eKestrova", connection);
 }
 const std::string kSwitcherInstance = "org.kestrova.Instance.com_2ekestrova_2eKestrova";
 const std::string kSwitcherLaunch = "org.kestrova.Launching.com_2ekestrova_2eKestrova";
@@ -459,9 +457,7 @@ TEST_F(TwoProcessesTest, AProgramThatOnlyCallsItselfAnApplicationIsNoRowOfTheSwi
 {
     RawBus stranger(bus_.address());
     ASSERT_TRUE(stranger.ok());
-    std::string element = stranger.uniqueName().substr(1);
-    std::replace(element.begin(), element.end(), '.', '_');
-    ASSERT_EQ(stranger.own("org.kestrova.Application.com_2eexample_2eImpostor.c" + element), 1);
+    ASSERT_EQ(stranger.own(RawBus::announcement("com_2eexample_2eImpostor", stranger.uniqueName())), 1);
     ASSERT_EQ(stranger.own(switcherAnnouncement(stranger.uniqueName())), 1);
 
     auto switcher = start(KESTROVA_PROGRAM, {}, true);

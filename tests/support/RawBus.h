@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,16 @@ public:
     {
         const char* name = nullptr;
         return bus_ && sd_bus_get_unique_name(bus_, &name) >= 0 ? name : "";
+    }
+
+    // The name that announces an identifier (escaped as one element of a
+    // bus name, such as "com_2ekestrova_2eKestrova") for a connection, as
+    // the programs of the session take it.
+    static std::string announcement(const std::string& escapedIdentifier, const std::string& connection)
+    {
+        std::string element = "c" + connection.substr(1);
+        std::replace(element.begin(), element.end(), '.', '_');
+        return "org.kestrova.Application." + escapedIdentifier + "." + element;
     }
 
     // A distributed notification, as the programs of the session post them.
@@ -79,22 +90,6 @@ public:
                 sd_bus_creds_get_pid(creds, &owner) >= 0 && owner == pid)
                 found = *n;
             sd_bus_creds_unref(creds);
-            std::free(*n);
-        }
-        std::free(names);
-        return found;
-    }
-
-    // The bus name of the process that announced this identifier.
-    std::string ownerOf(const std::string& fragment)
-    {
-        char** names = nullptr;
-        std::string found;
-        if (sd_bus_list_names(bus_, &names, nullptr) < 0)
-            return found;
-        for (char** n = names; *n; ++n) {
-            if (found.empty() && std::string(*n).find(fragment) != std::string::npos)
-                found = *n;
             std::free(*n);
         }
         std::free(names);

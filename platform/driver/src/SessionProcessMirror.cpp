@@ -2,14 +2,13 @@
 
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
+#include "foundation/ProcessExecutable.h"
 #include "simulation/SimulatedDesktop.h"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -19,20 +18,16 @@ bool flag(const NSBundle& bundle, const char* key)
     return value.isBoolean() && value.boolValue();
 }
 
-// What the process is, from the bundle its executable lies in; the
-// identifier alone when that can't be read (the process is gone, or runs
-// from outside a bundle).
+// What the process is, from the bundle whose executable it runs; the
+// identifier alone when that can't be told (the process is gone, or runs
+// something else by now).
 simulation::SimulatedApplication describe(const SessionProcess& process)
 {
     simulation::SimulatedApplication application{.pid = process.processIdentifier,
                                                  .bundleIdentifier = process.bundleIdentifier,
                                                  .localizedName = process.bundleIdentifier};
-    std::error_code error;
-    auto executable =
-        std::filesystem::read_symlink("/proc/" + std::to_string(process.processIdentifier) + "/exe", error);
-    if (error)
-        return application;
-    auto bundle = NSBundle::bundleForExecutablePath(String(executable.string()));
+    auto executable = ProcessExecutable::of(process.processIdentifier);
+    auto bundle = executable ? executable->bundle() : nullptr;
     if (!bundle || bundle->bundleIdentifier() != process.bundleIdentifier)
         return application;
     Id name = bundle->objectForInfoDictionaryKey("CFBundleName");
@@ -79,10 +74,9 @@ void SessionProcessMirror::arrived(const SessionProcess& process)
     // application's own executable is that application.
     if (!process.isApplication) {
         if (leftOut_.insert({pid, process.bundleIdentifier}).second) {
-            std::error_code error;
-            auto executable = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+            auto executable = ProcessExecutable::of(pid);
             Log::info("The program of the session with pid %d (%s) announces %s without being it: it is left out",
-                      static_cast<int>(pid), error ? "gone already" : executable.c_str(),
+                      static_cast<int>(pid), executable ? executable->path().c_str() : "gone already",
                       process.bundleIdentifier.utf8().c_str());
         }
         return;

@@ -1,4 +1,4 @@
-#include "bus/ProcessExecutable.h"
+#include "foundation/ProcessExecutable.h"
 
 #include "foundation/NSBundle.h"
 
@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <climits>
-
-namespace bus {
 
 std::optional<ProcessExecutable> ProcessExecutable::of(pid_t pid)
 {
@@ -28,15 +26,19 @@ std::optional<ProcessExecutable> ProcessExecutable::of(pid_t pid)
     return executable;
 }
 
-String ProcessExecutable::bundleIdentifier() const
+std::shared_ptr<NSBundle> ProcessExecutable::bundle() const
 {
     auto bundle = NSBundle::bundleForExecutablePath(String(path_));
     if (!bundle || bundle->bundleIdentifier().empty())
-        return String();
+        return nullptr;
     struct stat file { };
     if (::stat(bundle->executablePath().utf8().c_str(), &file) != 0 || file.st_dev != device_ || file.st_ino != inode_)
-        return String();
-    return bundle->bundleIdentifier();
+        return nullptr;
+    return bundle;
 }
 
-}  // namespace bus
+String ProcessExecutable::bundleIdentifier() const
+{
+    auto found = bundle();
+    return found ? found->bundleIdentifier() : String();
+}

@@ -1,10 +1,10 @@
 #include "foundation/SessionProcesses.h"
 
-#include "bus/ProcessExecutable.h"
 #include "bus/Session.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotification.h"
 #include "foundation/NSRunLoop.h"
+#include "foundation/ProcessExecutable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -136,21 +136,8 @@ std::uint64_t serialOf(const std::string& uniqueName)
     return serial;
 }
 
-// With the bus locked. Nothing when the owner is gone already.
-std::optional<pid_t> processOf(sd_bus* bus, const std::string& owner)
-{
-    sd_bus_creds* creds = nullptr;
-    if (sd_bus_get_name_creds(bus, owner.c_str(), SD_BUS_CREDS_PID, &creds) < 0)
-        return std::nullopt;
-    pid_t pid = 0;
-    int r = sd_bus_creds_get_pid(creds, &pid);
-    sd_bus_creds_unref(creds);
-    if (r < 0)
-        return std::nullopt;
-    return pid;
-}
-
-// With the bus locked: the holder of a name, as the bus knows it.
+// With the bus locked: who holds a name (a unique name is its own
+// connection), as the bus knows it, and what program it runs.
 struct Holder {
     std::string connection;
     pid_t processIdentifier = 0;
@@ -165,30 +152,27 @@ struct Holder {
     }
 };
 
+// Nothing when no one holds it, or its holder is gone already.
 std::optional<Holder> holderOf(sd_bus* bus, const std::string& name)
 {
+    // A unique name is its connection's own: only the pid is asked for.
+    bool unique = name.starts_with(':');
+    std::uint64_t wanted = unique ? SD_BUS_CREDS_PID : SD_BUS_CREDS_PID | SD_BUS_CREDS_UNIQUE_NAME;
     sd_bus_creds* creds = nullptr;
-    if (sd_bus_get_name_creds(bus, name.c_str(), SD_BUS_CREDS_UNIQUE_NAME | SD_BUS_CREDS_PID, &creds) < 0)
+    if (sd_bus_get_name_creds(bus, name.c_str(), wanted, &creds) < 0)
         return std::nullopt;
-    const char* connection = nullptr;
+    const char* connection = name.c_str();
     pid_t pid = 0;
     std::optional<Holder> holder;
-    if (sd_bus_creds_get_unique_name(creds, &connection) >= 0 && sd_bus_creds_get_pid(creds, &pid) >= 0) {
+    if ((unique || sd_bus_creds_get_unique_name(creds, &connection) >= 0) && sd_bus_creds_get_pid(creds, &pid) >= 0) {
         holder = Holder{.connection = connection, .processIdentifier = pid, .application = {}, .executable = {}};
-        if (auto executable = bus::ProcessExecutable::of(pid)) {
+        if (auto executable = ProcessExecutable::of(pid)) {
             holder->application = executable->bundleIdentifier();
             holder->executable = executable->path();
         }
     }
     sd_bus_creds_unref(creds);
     return holder;
-}
-
-// With the bus locked: whether the process is the application it announces.
-bool isApplication(pid_t pid, const String& bundleIdentifier)
-{
-    auto executable = bus::ProcessExecutable::of(pid);
-    return executable && executable->bundleIdentifier() == bundleIdentifier;
 }
 
 struct Known {
@@ -342,25 +326,27 @@ private:
 // With the bus locked: an announcement becomes known when the bus bears it
 // out. A name that isn't the one made for its identifier and the connection
 // holding it (another connection's, one that no connection has, an escape
-// spelt another way) is a stranger's, and passed over.
+// spelt another way) is a stranger's, and passed over. `holder`, when the
+// caller has asked already, is the owner's.
 void admit(sd_bus* bus, const std::string& name, const String& identifier, const std::string& owner,
-           std::optional<pid_t> pid = std::nullopt)
+           std::optional<Holder> holder = std::nullopt)
 {
     if (busName(identifier, owner) != name) {
         Log::debug("Passed over the name %s on the session bus: it is held by %s, not by the connection it names",
                    name.c_str(), owner.c_str());
         return;
     }
-    if (!pid)
-        pid = processOf(bus, owner);
-    if (!pid)
+    if (!holder)
+        holder = holderOf(bus, owner);
+    if (!holder)
         return;
-    bool application = isApplication(*pid, identifier);
+    bool application = holder->application == identifier;
     if (!application)
         Log::debug("%s (pid %d) announces %s but does not run its bundle's executable", owner.c_str(),
-                   static_cast<int>(*pid), identifier.utf8().c_str());
+                   static_cast<int>(holder->processIdentifier), identifier.utf8().c_str());
     Registry::shared().arrived(
-        name, owner, {.bundleIdentifier = identifier, .processIdentifier = *pid, .isApplication = application});
+        name, owner,
+        {.bundleIdentifier = identifier, .processIdentifier = holder->processIdentifier, .isApplication = application});
 }
 
 // On the serving thread, with the bus locked. What our own connection
@@ -396,14 +382,8 @@ void listAnnounced(sd_bus* bus)
         auto identifier = bundleIdentifierOf(name);
         if (!identifier || Registry::shared().knows(name))
             continue;
-        sd_bus_creds* creds = nullptr;
-        const char* owner = nullptr;
-        if (sd_bus_get_name_creds(bus, name.c_str(), SD_BUS_CREDS_UNIQUE_NAME | SD_BUS_CREDS_PID, &creds) < 0)
-            continue;
-        pid_t pid = 0;
-        if (sd_bus_creds_get_unique_name(creds, &owner) >= 0 && sd_bus_creds_get_pid(creds, &pid) >= 0)
-            admit(bus, name, *identifier, owner, pid);
-        sd_bus_creds_unref(creds);
+        if (auto holder = holderOf(bus, name))
+            admit(bus, name, *identifier, holder->connection, holder);
     }
     std::free(names);
 }
@@ -474,8 +454,8 @@ bool SessionProcesses::announce(const String& bundleIdentifier)
         if (!bus)
             return false;
         int r = sd_bus_request_name(bus, name->c_str(), 0);
-        std::optional<pid_t> pid = r >= 0 ? processOf(bus, connection->uniqueName()) : std::nullopt;
-        if (!pid) {
+        auto self = r >= 0 ? holderOf(bus, connection->uniqueName()) : std::nullopt;
+        if (!self) {
             Log::error("Cannot announce the bundle identifier \"%s\" on the session bus: %s",
                        bundleIdentifier.utf8().c_str(), std::strerror(r < 0 ? -r : ESRCH));
             return false;
@@ -483,8 +463,8 @@ bool SessionProcesses::announce(const String& bundleIdentifier)
         // Known at once here, not only when the bus's notice comes round.
         Registry::shared().arrived(*name, connection->uniqueName(),
                                    {.bundleIdentifier = bundleIdentifier,
-                                    .processIdentifier = *pid,
-                                    .isApplication = isApplication(*pid, bundleIdentifier)});
+                                    .processIdentifier = self->processIdentifier,
+                                    .isApplication = self->application == bundleIdentifier});
         return true;
     });
 }

@@ -4,10 +4,11 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
-namespace bus {
+class NSBundle;
 
 // The program a process of the session runs, as the kernel tells it
 // (/proc/PID/exe), not as the process says. Any program of the user can take
@@ -21,10 +22,12 @@ public:
     // As the kernel spells it; " (deleted)" follows a file removed since.
     const std::string& path() const { return path_; }
 
-    // The identifier of the application bundle whose executable is this very
-    // file; empty for a program that is no bundle's executable (a bare tool,
-    // another file beside a bundle's executable, an executable replaced on
-    // disk since the process started) or lies in a bundle without one.
+    // The application bundle whose executable is this very file; nullptr for
+    // a program that is no bundle's executable (a bare tool, another file
+    // beside a bundle's executable, an executable replaced on disk since the
+    // process started) or lies in a bundle without an identifier.
+    std::shared_ptr<NSBundle> bundle() const;
+    // That bundle's identifier; empty without one.
     String bundleIdentifier() const;
 
 private:
@@ -32,5 +35,3 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };
-
-}  // namespace bus
