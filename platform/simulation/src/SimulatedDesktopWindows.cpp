@@ -21,46 +21,55 @@ std::optional<SimulatedDesktop::WindowLocation> SimulatedDesktop::window(CGWindo
                           .window = detail::ApplicationRecord::shareWindow(record, *record->window(number))};
 }
 
-std::vector<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowStackLocked() const
+template <class F> void SimulatedDesktop::visitWindowStack(F&& visit) const
 {
-    std::vector<pid_t> order;
-    std::unordered_set<pid_t> ordered;
-    auto add = [&](pid_t pid) {
-        if (ordered.insert(pid).second)
-            order.push_back(pid);
-    };
-    if (state_.frontmostApplication != 0)
-        add(state_.frontmostApplication);
-    for (pid_t pid : recency_)
-        add(pid);
-    for (pid_t pid : workspace_)
-        add(pid);
-    std::vector<std::pair<pid_t, CGWindowID>> stack;
-    for (pid_t pid : order) {
+    std::unordered_set<pid_t> visited;
+    // True once `visit` has answered true.
+    auto visitApplication = [&](pid_t pid) {
+        if (!visited.insert(pid).second)
+            return false;
         const auto* application = findRunning(pid);
         if (!application || application->hidden || application->terminated)
-            continue;
+            return false;
         for (const auto& window : application->windows) {
-            if (!window.minimized)
-                stack.emplace_back(pid, window.number);
+            if (!window.minimized && visit(pid, window))
+                return true;
         }
+        return false;
+    };
+    if (state_.frontmostApplication != 0 && visitApplication(state_.frontmostApplication))
+        return;
+    for (pid_t pid : recency_) {
+        if (visitApplication(pid))
+            return;
     }
-    return stack;
+    for (pid_t pid : workspace_) {
+        if (visitApplication(pid))
+            return;
+    }
 }
 
 std::vector<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowStack() const
 {
     std::lock_guard lock(mutex_);
-    return windowStackLocked();
+    std::vector<std::pair<pid_t, CGWindowID>> stack;
+    visitWindowStack([&](pid_t pid, const SimulatedWindow& window) {
+        stack.emplace_back(pid, window.number);
+        return false;
+    });
+    return stack;
 }
 
 std::optional<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowAtPointLocked(CGPoint point) const
 {
-    for (const auto& [pid, number] : windowStackLocked()) {
-        if (CGRectContainsPoint(running_.at(pid)->window(number)->frame, point))
-            return std::make_pair(pid, number);
-    }
-    return std::nullopt;
+    std::optional<std::pair<pid_t, CGWindowID>> hit;
+    visitWindowStack([&](pid_t pid, const SimulatedWindow& window) {
+        if (!CGRectContainsPoint(window.frame, point))
+            return false;
+        hit.emplace(pid, window.number);
+        return true;
+    });
+    return hit;
 }
 
 std::optional<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowAtPoint(CGPoint point) const

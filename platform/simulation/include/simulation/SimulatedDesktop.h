@@ -291,7 +291,9 @@ private:
 
     // --- Windows ---
 
-    std::vector<std::pair<pid_t, CGWindowID>> windowStackLocked() const;
+    // Hands `visit` the pid and each window of windowStack(), front to back,
+    // until it answers true.
+    template <class F> void visitWindowStack(F&& visit) const;
     std::optional<std::pair<pid_t, CGWindowID>> windowAtPointLocked(CGPoint point) const;
     // Raising a window that is in front already, main and focused changes
     // nothing: only then does the first not copy the application.
