@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -327,6 +328,39 @@ TEST(SimulatedDesktopTest, ReadsShareTheStateAndKeepItAsItWasRead)
     EXPECT_EQ(window->window->title, String("a2"));
     EXPECT_EQ(desktop.application(10)->windows[0].number, 101u);
     EXPECT_EQ(desktop.window(101)->window->title, String("renamed"));
+}
+
+// A window command that would change nothing is told to no one and copies
+// no application; one that changes something is told and makes the one copy
+// that takes the application's place.
+TEST(SimulatedDesktopTest, WindowCommandsCopyTheApplicationOnlyWhenTheyChangeIt)
+{
+    SimulatedDesktop desktop(state());
+    ChangeRecorder recorder(desktop);
+    struct Case {
+        const char* what;
+        std::function<bool()> command;
+        bool changes;
+    };
+    // In order: each case starts from the state the one before it left.
+    const Case cases[] = {
+        {"focusing the focused window", [&] { return desktop.focusWindow(100); }, false},
+        {"the frame it has", [&] { return desktop.setWindowFrame(100, CGRectMake(0, 0, 400, 300)); }, false},
+        {"the title it has", [&] { return desktop.setWindowTitle(100, String("a1")); }, false},
+        {"unminimising a window that isn't", [&] { return desktop.setWindowMinimized(100, false); }, false},
+        {"focusing another window", [&] { return desktop.focusWindow(101); }, true},
+        {"a new frame", [&] { return desktop.setWindowFrame(101, CGRectMake(1, 2, 3, 4)); }, true},
+        {"a new title", [&] { return desktop.setWindowTitle(101, String("renamed")); }, true},
+        {"minimising", [&] { return desktop.setWindowMinimized(101, true); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.changes.clear();
+        auto copies = ApplicationCopyCount::total();
+        EXPECT_TRUE(c.command());
+        EXPECT_EQ(ApplicationCopyCount::total() - copies, c.changes ? 1u : 0u);
+        EXPECT_EQ(!recorder.changes.empty(), c.changes);
+    }
 }
 
 TEST(SimulatedDesktopTest, ConcurrentReadersSeeWholeStatesWhileWindowsAreRaised)

@@ -21,46 +21,55 @@ std::optional<SimulatedDesktop::WindowLocation> SimulatedDesktop::window(CGWindo
                           .window = detail::ApplicationRecord::shareWindow(record, *record->window(number))};
 }
 
-std::vector<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowStackLocked() const
+template <class F> void SimulatedDesktop::visitWindowStack(F&& visit) const
 {
-    std::vector<pid_t> order;
-    std::unordered_set<pid_t> ordered;
-    auto add = [&](pid_t pid) {
-        if (ordered.insert(pid).second)
-            order.push_back(pid);
-    };
-    if (state_.frontmostApplication != 0)
-        add(state_.frontmostApplication);
-    for (pid_t pid : recency_)
-        add(pid);
-    for (pid_t pid : workspace_)
-        add(pid);
-    std::vector<std::pair<pid_t, CGWindowID>> stack;
-    for (pid_t pid : order) {
+    std::unordered_set<pid_t> visited;
+    // True once `visit` has answered true.
+    auto visitApplication = [&](pid_t pid) {
+        if (!visited.insert(pid).second)
+            return false;
         const auto* application = findRunning(pid);
         if (!application || application->hidden || application->terminated)
-            continue;
+            return false;
         for (const auto& window : application->windows) {
-            if (!window.minimized)
-                stack.emplace_back(pid, window.number);
+            if (!window.minimized && visit(pid, window))
+                return true;
         }
+        return false;
+    };
+    if (state_.frontmostApplication != 0 && visitApplication(state_.frontmostApplication))
+        return;
+    for (pid_t pid : recency_) {
+        if (visitApplication(pid))
+            return;
     }
-    return stack;
+    for (pid_t pid : workspace_) {
+        if (visitApplication(pid))
+            return;
+    }
 }
 
 std::vector<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowStack() const
 {
     std::lock_guard lock(mutex_);
-    return windowStackLocked();
+    std::vector<std::pair<pid_t, CGWindowID>> stack;
+    visitWindowStack([&](pid_t pid, const SimulatedWindow& window) {
+        stack.emplace_back(pid, window.number);
+        return false;
+    });
+    return stack;
 }
 
 std::optional<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowAtPointLocked(CGPoint point) const
 {
-    for (const auto& [pid, number] : windowStackLocked()) {
-        if (CGRectContainsPoint(running_.at(pid)->window(number)->frame, point))
-            return std::make_pair(pid, number);
-    }
-    return std::nullopt;
+    std::optional<std::pair<pid_t, CGWindowID>> hit;
+    visitWindowStack([&](pid_t pid, const SimulatedWindow& window) {
+        if (!CGRectContainsPoint(window.frame, point))
+            return false;
+        hit.emplace(pid, window.number);
+        return true;
+    });
+    return hit;
 }
 
 std::optional<std::pair<pid_t, CGWindowID>> SimulatedDesktop::windowAtPoint(CGPoint point) const
@@ -155,7 +164,8 @@ bool SimulatedDesktop::raiseWindow(CGWindowID number)
     return true;
 }
 
-template <class F> bool SimulatedDesktop::changeWindow(CGWindowID number, DesktopChange::Kind kind, F&& change)
+template <class Differs, class F>
+bool SimulatedDesktop::changeWindow(CGWindowID number, DesktopChange::Kind kind, Differs&& differs, F&& change)
 {
     std::vector<DesktopChange> changes;
     {
@@ -163,11 +173,11 @@ template <class F> bool SimulatedDesktop::changeWindow(CGWindowID number, Deskto
         pid_t owner = findWindowOwner(number);
         if (owner == 0)
             return false;
-        // Changed on a copy, which takes the place of the application only
-        // when something changed.
-        SimulatedApplication application = *findRunning(owner);
-        if (change(application, *application.window(number), changes)) {
-            putRunning(std::move(application));
+        const auto& record = *running_.at(owner);
+        if (differs(record.application(), *record.window(number))) {
+            changeRunning(owner, [&](SimulatedApplication& application) {
+                change(application, *application.window(number), changes);
+            });
             changes.insert(changes.begin(), {.kind = kind, .pid = owner, .window = number});
         }
     }
@@ -177,50 +187,43 @@ template <class F> bool SimulatedDesktop::changeWindow(CGWindowID number, Deskto
 
 bool SimulatedDesktop::focusWindow(CGWindowID number)
 {
-    return changeWindow(number, DesktopChange::Kind::WindowFocused, [&](auto& application, auto&, auto&) {
-        if (application.focusedWindow == number)
-            return false;
-        application.focusedWindow = number;
-        return true;
-    });
+    return changeWindow(
+        number, DesktopChange::Kind::WindowFocused,
+        [&](const auto& application, const auto&) { return application.focusedWindow != number; },
+        [&](auto& application, auto&, auto&) { application.focusedWindow = number; });
 }
 
 bool SimulatedDesktop::setWindowMinimized(CGWindowID number, bool minimized)
 {
-    return changeWindow(number, DesktopChange::Kind::WindowChanged,
-                        [&](auto& application, auto& window, auto& changes) {
-                            if (window.minimized == minimized)
-                                return false;
-                            window.minimized = minimized;
-                            if (minimized) {
-                                // The next window takes over, as when the main window closes.
-                                settleMainAndFocus(application);
-                            } else {
-                                // A window coming back from the Dock comes to the front.
-                                raiseWithin(application, number, changes);
-                            }
-                            return true;
-                        });
+    return changeWindow(
+        number, DesktopChange::Kind::WindowChanged,
+        [&](const auto&, const auto& window) { return window.minimized != minimized; },
+        [&](auto& application, auto& window, auto& changes) {
+            window.minimized = minimized;
+            if (minimized) {
+                // The next window takes over, as when the main window closes.
+                settleMainAndFocus(application);
+            } else {
+                // A window coming back from the Dock comes to the front.
+                raiseWithin(application, number, changes);
+            }
+        });
 }
 
 bool SimulatedDesktop::setWindowFrame(CGWindowID number, CGRect frame)
 {
-    return changeWindow(number, DesktopChange::Kind::WindowChanged, [&](auto&, auto& window, auto&) {
-        if (window.frame == frame)
-            return false;
-        window.frame = frame;
-        return true;
-    });
+    return changeWindow(
+        number, DesktopChange::Kind::WindowChanged,
+        [&](const auto&, const auto& window) { return window.frame != frame; },
+        [&](auto&, auto& window, auto&) { window.frame = frame; });
 }
 
 bool SimulatedDesktop::setWindowTitle(CGWindowID number, std::optional<String> title)
 {
-    return changeWindow(number, DesktopChange::Kind::WindowChanged, [&](auto&, auto& window, auto&) {
-        if (window.title == title)
-            return false;
-        window.title = std::move(title);
-        return true;
-    });
+    return changeWindow(
+        number, DesktopChange::Kind::WindowChanged,
+        [&](const auto&, const auto& window) { return window.title != title; },
+        [&](auto&, auto& window, auto&) { window.title = std::move(title); });
 }
 
 bool SimulatedDesktop::setWindowFailures(CGWindowID number, AccessibilityFailures failures)

@@ -291,13 +291,18 @@ private:
 
     // --- Windows ---
 
-    std::vector<std::pair<pid_t, CGWindowID>> windowStackLocked() const;
+    // Hands `visit` the pid and each window of windowStack(), front to back,
+    // until it answers true.
+    template <class F> void visitWindowStack(F&& visit) const;
     std::optional<std::pair<pid_t, CGWindowID>> windowAtPointLocked(CGPoint point) const;
     // Raising a window that is in front already, main and focused changes
     // nothing: only then does the first not copy the application.
     void raiseLocked(pid_t pid, CGWindowID number, std::vector<DesktopChange>& changes);
     void raiseWithin(SimulatedApplication& application, CGWindowID number, std::vector<DesktopChange>& changes);
-    template <class F> bool changeWindow(CGWindowID number, DesktopChange::Kind kind, F&& change);
+    // `differs` tells from the state as it is whether `change` would change
+    // anything; only then is the application copied and changed.
+    template <class Differs, class F>
+    bool changeWindow(CGWindowID number, DesktopChange::Kind kind, Differs&& differs, F&& change);
 
     mutable std::mutex mutex_;
     // All but the applications, which are kept by pid below.
